@@ -1,0 +1,88 @@
+#include "link/slow_codes.h"
+
+#include "link/interface_framing.h"
+#include "link/transfer_result.h"
+
+namespace hd {
+namespace {
+
+constexpr int64_t kReportTimeoutMs = 10000;
+
+namespace sub {
+constexpr uint8_t Sending = 1;
+constexpr uint8_t Waiting = 2;
+constexpr uint8_t ReadingNumber = 3;
+constexpr uint8_t Digit = 4;
+constexpr uint8_t BadSignal = 5;
+constexpr uint8_t Ended = 6;
+constexpr uint8_t CodeEnd = 7;
+}  // namespace sub
+
+// Acts on one 0xF5 report; false when it ends the reading.
+bool handleSlowReport(const InterfacePacket& report, DiagSession& session, EventSink& events) {
+    switch (report.data(0)) {
+        case sub::Sending: events.postEvent(EvSlowSending); return true;
+        case sub::Waiting: events.postEvent(EvSlowWaiting); return true;
+        case sub::ReadingNumber: events.postEvent(EvSlowReadingNumber); return true;
+        case sub::Digit: {
+            // The buffer holds four digits; a position beyond it has no place and
+            // is ignored rather than written past the buffer.
+            const uint8_t position = report.data(1);
+            if (position >= session.slowDigits.size()) return true;
+            session.slowDigits[position] = report.data(2);
+            session.slowDigitCount = static_cast<uint8_t>(position + 1);
+            events.postEvent(EvSlowDigit);
+            return true;
+        }
+        case sub::BadSignal: events.postEvent(EvSlowBadSignal); return false;
+        case sub::Ended: events.postEvent(EvSlowNoAnswer); return false;
+        case sub::CodeEnd: events.postEvent(EvSlowCodeEnd); return false;
+        default: return true;
+    }
+}
+
+void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
+    const uint32_t time = session.slowShortTime;
+    const uint8_t data[] = {static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time)};
+    if (sendCommand(port, makeCommand(command::SlowCodesRead, data)) != transfer::Ok) {
+        events.postEvent(EvSlowFailed);
+        return;
+    }
+    session.linkActive = 1;
+    while (session.linkActive == 1 && session.request == SlowReadCodes) {
+        const ReportStatus status = receiveReport(port, session.lastInterfaceReply, kReportTimeoutMs);
+        // A corrupt report is dropped and the reading goes on; silence ends it.
+        if (status == ReportStatus::Corrupt) continue;
+        if (status == ReportStatus::None) {
+            session.linkActive = 0;
+            break;
+        }
+        if (session.lastInterfaceReply.code() != report::SlowCodes) continue;
+        if (!handleSlowReport(session.lastInterfaceReply, session, events)) session.linkActive = 0;
+    }
+}
+
+}  // namespace
+
+void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events) {
+    switch (session.request) {
+        case SlowReadStart:
+            events.postEvent(setLines(port, session.slowLineConfig) == transfer::Ok ? EvSlowLineReady
+                                                                                     : EvSlowFailed);
+            break;
+        case SlowReadCodes: readSlowCodes(port, session, events); break;
+        case SlowClearCodes: {
+            const bool sent = setLines(port, session.slowLineConfig) == transfer::Ok &&
+                              sendCommand(port, makeCommand(command::SlowCodesClear)) == transfer::Ok;
+            events.postEvent(sent ? EvSlowClearSent : EvSlowFailed);
+            break;
+        }
+        case SlowStop:
+            sendCommand(port, makeCommand(command::SlowCodesEnd));
+            events.postEvent(EvSlowStopped);
+            break;
+        default: break;
+    }
+}
+
+}  // namespace hd

@@ -1,0 +1,75 @@
+#include "link/tty_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "link/fd_io.h"
+#include "link/transfer_result.h"
+
+namespace hd {
+
+bool TtyBackend::open() {
+    close();
+    fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return false;
+    termios settings{};
+    if (tcgetattr(fd_, &settings) != 0) {
+        close();
+        return false;
+    }
+    cfmakeraw(&settings);
+    settings.c_cflag |= CLOCAL | CREAD;
+    settings.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS | CSTOPB | PARENB);
+    settings.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 0;
+    cfsetispeed(&settings, B115200);
+    cfsetospeed(&settings, B115200);
+    if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
+        close();
+        return false;
+    }
+    int rts = TIOCM_RTS;
+    ioctl(fd_, TIOCMBIC, &rts);
+    setDtr(true);
+    return true;
+}
+
+void TtyBackend::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+int TtyBackend::write(std::span<const uint8_t> bytes, RealTimePoint deadline) {
+    if (fd_ < 0) return transfer::CouldNotStart;
+    return writeAllFd(fd_, bytes.data(), bytes.size(), deadline);
+}
+
+int TtyBackend::readSome(std::span<uint8_t> buffer, RealTimePoint deadline) {
+    if (fd_ < 0) return -1;
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+        if (n > 0) return static_cast<int>(n);
+        if (n < 0 && errno != EAGAIN && errno != EINTR) return -1;
+        // A tty that reports readable but yields nothing has gone (unplugged).
+        if (n == 0 && waitForFd(fd_, POLLIN, std::chrono::steady_clock::now())) return -1;
+        if (!waitForFd(fd_, POLLIN, deadline)) return 0;
+    }
+}
+
+void TtyBackend::purge() {
+    if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
+}
+
+bool TtyBackend::setDtr(bool active) {
+    if (fd_ < 0) return false;
+    int dtr = TIOCM_DTR;
+    return ioctl(fd_, active ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+}
+
+}  // namespace hd

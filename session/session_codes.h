@@ -1,0 +1,182 @@
+#pragma once
+// The request codes that screens write into the session record and the event
+// codes that the session thread posts back.
+
+#include <cstdint>
+
+namespace hd {
+
+enum class ProtocolKind : int32_t {
+    NoAnswer = 0,        // no answer from the control unit
+    UnknownKeyWord = 1,  // K-line answer with a key word of neither family
+    Kw1281 = 2,
+    Kwp2000KLine = 3,
+    Kwp2000Can = 4,
+};
+
+enum SessionMode : uint8_t {
+    SessionModeInterface = 0,  // one slow-code request, no vehicle connection
+    SessionModeDiagnosis = 1,  // connect to the unit and serve requests
+    SessionModeNone = 255,     // the run ends at once
+};
+
+enum SessionRequest : uint16_t {
+    // KWP2000 family, the same codes on the K-line and on CAN.
+    Kwp2000Idle = 0,
+    Kwp2000Identify = 1,
+    Kwp2000ReadBlock = 2,
+    Kwp2000ReadReadiness = 3,
+    Kwp2000ReadFaultCodes = 4,
+    Kwp2000ClearFaultCodes = 5,
+    Kwp2000ReadFaultDetails = 7,
+    Kwp2000ReadExtendedIdentification = 8,
+    Kwp2000ReadBasicSetting = 9,
+    Kwp2000Login = 10,
+    Kwp2000WriteCoding = 11,
+    Kwp2000StartOutputTests = 12,
+    Kwp2000NextOutputTest = 13,
+    Kwp2000RunOutputTest = 14,
+    Kwp2000AdvanceOutputTest = 16,
+    Kwp2000ReadOutputTest = 17,
+    Kwp2000ReadFunctionList = 18,
+    Kwp2000StartBlock = 19,
+    Kwp2000StartBasicSetting = 20,
+    Kwp2000StopBasicSetting = 21,
+    Kwp2000RestartBasicSetting = 22,
+    Kwp2000StartAdaptation = 23,
+    Kwp2000OpenAdaptationChannel = 24,
+    Kwp2000PrepareAdaptation = 25,
+    Kwp2000ReadAdaptation = 26,
+    Kwp2000StopAdaptation = 27,
+    Kwp2000TestAdaptation = 28,
+    Kwp2000SaveAdaptation = 29,
+    Kwp2000StartSession = 30,
+    Kwp2000EndSession = 31,
+    Kwp2000ChangeAdaptationChannel = 33,
+    Kwp2000BasicSettingToBlock = 34,
+    Kwp2000BlockToBasicSetting = 35,
+    Kwp2000Identify2 = 36,
+    Kwp2000StopOutputTests = 37,
+    Kwp2000ResumeBasicSetting = 38,
+
+    // KW1281 family.
+    Kw1281Identify = 80,
+    Kw1281ReadMoreIdentification = 81,
+    Kw1281Idle = 82,
+    Kw1281ReadFaultCodes = 83,
+    Kw1281ClearFaultCodes = 84,
+    Kw1281ReadBlock = 85,
+    Kw1281StartBlock = 86,
+    Kw1281ReadReadiness = 87,
+    Kw1281Login = 88,
+    Kw1281ReadBasicSetting = 89,
+    Kw1281StartBasicSetting = 90,
+    Kw1281WriteCoding = 91,
+    Kw1281OutputTest = 92,
+    Kw1281ReadAdaptation = 93,
+    Kw1281TestAdaptation = 94,
+    Kw1281SaveAdaptation = 95,
+    Kw1281EndSession = 96,
+    Kw1281SingleReading = 97,
+    Kw1281Reidentify = 98,
+
+    // Interface-only family (slow codes).
+    SlowReadStart = 150,
+    SlowReadCodes = 151,
+    SlowClearCodes = 152,
+    SlowStop = 153,
+};
+
+enum SessionEvent : uint8_t {
+    EvAcknowledged = 0,  // only releases a waiting screen
+
+    // Interface-only runs (slow codes).
+    EvSlowStopped = 90,
+    EvSlowClearSent = 91,
+    EvSlowCodeEnd = 92,
+    EvSlowNoAnswer = 93,
+    EvSlowBadSignal = 94,
+    EvSlowDigit = 95,
+    EvSlowReadingNumber = 96,
+    EvSlowWaiting = 97,
+    EvSlowSending = 98,
+    EvSlowFailed = 99,
+    EvSlowLineReady = 100,
+
+    // KW1281 sessions.
+    EvLinkAlive = 149,
+    EvSingleReadingRefused = 150,
+    EvSingleReadingValue = 151,
+    EvKw1281ClearFailed = 152,
+    EvKw1281FaultsCleared = 153,
+    EvKw1281IdentificationPartial = 154,
+    EvKw1281AdaptationNotSaved = 155,
+    EvKw1281AdaptationSaved = 156,
+    EvKw1281AdaptationRefused = 157,
+    EvKw1281AdaptationTested = 158,
+    EvKw1281ChannelRefused = 159,
+    EvKw1281AdaptationValues = 160,
+    EvKw1281TestsEnded = 161,
+    EvKw1281TestsFinished = 162,
+    EvKw1281TestFailed = 163,
+    EvKw1281TestElement = 164,
+    EvKw1281CodingAccepted = 166,
+    EvKw1281BasicSettingFailed = 167,
+    EvKw1281BasicSettingValues = 168,
+    EvKw1281LoginRefused = 169,
+    EvKw1281LoginAccepted = 170,
+    EvKw1281NoReadiness = 171,
+    EvKw1281Readiness = 172,
+    EvKw1281BlockFailed = 173,
+    EvKw1281BlockValues = 174,
+    EvKw1281FaultsFailed = 175,
+    EvKw1281Faults = 176,
+    EvKw1281MoreIdentification = 177,
+    EvKw1281LinkLost = 178,
+    EvKw1281Identification = 179,
+    EvKw1281Connected = 180,
+
+    // KWP2000 sessions on the K-line and on CAN, and connection results.
+    EvIdentification2 = 213,
+    EvAdaptationNotSaved = 214,
+    EvAdaptationSaved = 215,
+    EvNoOutputTests = 216,
+    EvBasicSettingFailed = 217,
+    EvNoExtendedIdentification = 218,
+    EvClearFailed = 219,
+    EvUnknownProtocol = 220,
+    EvKwp2000Connected = 221,
+    EvNoAnswer = 222,
+    EvNoReadiness = 223,
+    EvOutputTestElement = 224,
+    EvOutputTestFailed = 225,
+    EvCodingRefused = 226,
+    EvLoginRefused = 227,
+    EvNoBasicSetting = 228,
+    EvBlockFailed = 229,
+    EvFunctionList = 230,
+    EvLinkLost = 231,
+    EvSessionStarted = 233,
+    EvFaultsFailed = 234,
+    EvAdaptationTestFailed = 236,
+    EvAdaptationTestPassed = 237,
+    EvChannelRefused = 238,
+    EvAdaptationValues = 239,
+    EvNoAdaptation = 241,
+    EvOutputTestValues = 242,
+    EvCodingAccepted = 243,
+    EvLoginAccepted = 244,
+    EvBasicSettingValues = 245,
+    EvExtendedIdentification = 246,
+    EvFaultDetails = 247,
+    EvFaultsCleared = 250,
+    EvFaults = 251,
+    EvReadiness = 252,
+    EvBlockValues = 253,
+    EvIdentification = 254,
+};
+
+// The event's name for logs and the command line; "?" for a code without a name.
+const char* sessionEventName(uint8_t code);
+
+}  // namespace hd

@@ -1,0 +1,48 @@
+#include "sim/blink_code_unit.h"
+
+namespace hd::sim {
+namespace {
+
+using std::chrono::milliseconds;
+
+// A blink code is slow: half a second a pulse, a pause between digits.
+constexpr milliseconds kAnswerDelay{2000};
+constexpr milliseconds kPulse{500};
+constexpr milliseconds kDigitPause{1000};
+constexpr milliseconds kNoAnswerWait{3000};
+
+SlowReport report(ProtocolDuration delay, uint8_t sub, uint8_t b1 = 0, uint8_t b2 = 0) {
+    return SlowReport{delay, {sub, b1, b2}};
+}
+
+}  // namespace
+
+void BlinkCodeUnit::clear() {
+    cleared_ = true;
+    next_ = 0;
+}
+
+std::vector<SlowReport> BlinkCodeUnit::read(ProtocolDuration shortTime) {
+    std::vector<SlowReport> reports{report({}, slow::Sending), report(shortTime, slow::Waiting),
+                                    report(kAnswerDelay, slow::ReadingNumber)};
+    if (config_.badSignal) {
+        reports.push_back(report(kDigitPause, slow::BadSignal));
+        return reports;
+    }
+    const auto& list = cleared_ ? config_.outputTests : config_.faultCodes;
+    const uint16_t code = next_ < list.size() ? list[next_++] : 0;
+    const uint8_t digits[] = {static_cast<uint8_t>(code / 1000 % 10), static_cast<uint8_t>(code / 100 % 10),
+                              static_cast<uint8_t>(code / 10 % 10), static_cast<uint8_t>(code % 10)};
+    for (uint8_t position = 0; position < 4; ++position) {
+        const uint8_t d = digits[position];
+        reports.push_back(report(kPulse * (d == 0 ? 10 : d) + kDigitPause, slow::Digit, position, d));
+    }
+    reports.push_back(report(kDigitPause, slow::CodeEnd));
+    return reports;
+}
+
+std::vector<SlowReport> slowReadingWithoutUnit(ProtocolDuration shortTime) {
+    return {report({}, slow::Sending), report(shortTime, slow::Waiting), report(kNoAnswerWait, slow::Ended)};
+}
+
+}  // namespace hd::sim

@@ -1,0 +1,90 @@
+// harmodyne-sim: the simulated interface and vehicle served as a network serial
+// port (RFC 2217) on loopback, for the program's --port rfc2217://... and for
+// other tools.
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "link/clock.h"
+#include "sim/rfc2217_server.h"
+#include "sim/sim_port_backend.h"
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+void onSignal(int) { stopRequested = true; }
+
+int usage() {
+    std::cerr << "usage: harmodyne-sim [--port N] [--profile FILE] [--trace FILE] [--time-scale F] [--once]\n"
+                 "  --port N        TCP port on 127.0.0.1 (default: a free port, printed)\n"
+                 "  --profile FILE  vehicle profile (default: the demo vehicle)\n"
+                 "  --trace FILE    write a timestamped trace of every byte and DTR change\n"
+                 "  --time-scale F  run protocol time F times faster than real time\n"
+                 "  --once          exit when the first client disconnects\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    unsigned long port = 0;
+    std::string profile;
+    std::string tracePath;
+    double scale = 1.0;
+    bool once = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        try {
+            if (arg == "--port" && hasValue)
+                port = std::stoul(argv[++i]);
+            else if (arg == "--profile" && hasValue)
+                profile = argv[++i];
+            else if (arg == "--trace" && hasValue)
+                tracePath = argv[++i];
+            else if (arg == "--time-scale" && hasValue)
+                scale = std::stod(argv[++i]);
+            else if (arg == "--once")
+                once = true;
+            else
+                return usage();
+        } catch (const std::exception&) {
+            return usage();
+        }
+    }
+    if (port > 65535 || !(scale > 0)) return usage();
+    hd::clock::setScale(scale);
+
+    std::string error;
+    auto interface = hd::sim::demoInterface(profile, error);
+    if (!interface) {
+        std::cerr << "harmodyne-sim: " << error << '\n';
+        return 1;
+    }
+    std::ofstream traceFile;
+    std::unique_ptr<hd::ByteTrace> trace;
+    if (!tracePath.empty()) {
+        traceFile.open(tracePath);
+        if (!traceFile) {
+            std::cerr << "harmodyne-sim: cannot write the trace " << tracePath << '\n';
+            return 1;
+        }
+        trace = std::make_unique<hd::ByteTrace>(traceFile);
+    }
+    hd::sim::Rfc2217Server server(*interface, trace.get());
+    if (!server.listen(static_cast<uint16_t>(port))) {
+        std::cerr << "harmodyne-sim: cannot listen on port " << port << '\n';
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    std::cout << "harmodyne-sim: " << interface->vehicle().name << " on rfc2217://127.0.0.1:" << server.port()
+              << std::endl;
+    server.serve(stopRequested, once);
+    return 0;
+}

@@ -1,0 +1,56 @@
+#include "sim/sim_port_backend.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <mutex>
+
+#include "link/transfer_result.h"
+
+namespace hd::sim {
+
+bool SimPortBackend::open() {
+    interface_->hostSetDtr(true);
+    return true;
+}
+
+int SimPortBackend::write(std::span<const uint8_t> bytes, RealTimePoint) {
+    interface_->hostWrite(bytes);
+    return transfer::Ok;
+}
+
+int SimPortBackend::readSome(std::span<uint8_t> buffer, RealTimePoint deadline) {
+    return static_cast<int>(interface_->hostRead(buffer, deadline));
+}
+
+bool SimPortBackend::setDtr(bool active) {
+    interface_->hostSetDtr(active);
+    return true;
+}
+
+std::string defaultDemoProfilePath() {
+    std::error_code error;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    return (error ? std::filesystem::path(".") : exe.parent_path()) / "demo-vehicle.json";
+}
+
+std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error) {
+    static std::mutex mutex;
+    static std::map<std::string, std::shared_ptr<SimInterface>> interfaces;
+    const std::string path = profilePath.empty() ? defaultDemoProfilePath() : profilePath;
+    std::lock_guard lock(mutex);
+    auto& slot = interfaces[path];
+    if (!slot) {
+        ProfileResult profile = loadVehicleProfile(path);
+        if (!profile.vehicle) {
+            error = profile.error;
+            interfaces.erase(path);
+            return nullptr;
+        }
+        slot = std::make_shared<SimInterface>(std::move(profile.vehicle));
+    }
+    return slot;
+}
+
+}  // namespace hd::sim

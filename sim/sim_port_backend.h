@@ -1,0 +1,37 @@
+#pragma once
+// The "demo" port: the simulated interface, in process, behind the same port
+// interface as the hardware.
+
+#include <memory>
+#include <string>
+
+#include "link/port_backend.h"
+#include "sim/sim_interface.h"
+
+namespace hd::sim {
+
+class SimPortBackend final : public PortBackend {
+public:
+    explicit SimPortBackend(std::shared_ptr<SimInterface> interface) : interface_(std::move(interface)) {}
+
+    bool open() override;
+    void close() override {}
+    int write(std::span<const uint8_t> bytes, RealTimePoint deadline) override;
+    int readSome(std::span<uint8_t> buffer, RealTimePoint deadline) override;
+    void purge() override { interface_->hostPurge(); }
+    bool setDtr(bool active) override;
+
+private:
+    std::shared_ptr<SimInterface> interface_;
+};
+
+// The simulated interface of a vehicle profile; the same one for every opening,
+// so the vehicle keeps its state between connections as a real car does. An
+// empty path means the demo vehicle that ships beside the program. Null, with
+// the reason in `error`, when the profile cannot be read.
+std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error);
+
+// Where the demo vehicle's profile lies: beside the executable.
+std::string defaultDemoProfilePath();
+
+}  // namespace hd::sim

@@ -1,0 +1,71 @@
+#include "sim/vehicle.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace hd::sim {
+
+using nlohmann::json;
+
+KLineUnit* Vehicle::kLineUnit(uint8_t address) const {
+    for (const auto& unit : kLineUnits)
+        if (unit->address() == address) return unit.get();
+    return nullptr;
+}
+
+namespace {
+
+std::vector<uint16_t> blinkCodes(const json& list, const char* what) {
+    std::vector<uint16_t> codes;
+    for (const json& code : list) {
+        const auto value = code.get<int>();
+        if (value < 0 || value > 9999)
+            throw std::invalid_argument(std::string(what) + ": a blink code has four decimal digits");
+        codes.push_back(static_cast<uint16_t>(value));
+    }
+    return codes;
+}
+
+void readInterfaceFaults(const json& faults, InterfaceFaults& into) {
+    for (const json& index : faults.value("corruptReports", json::array()))
+        into.corruptReports.insert(index.get<unsigned>());
+    if (faults.contains("silentAfterReports"))
+        into.silentAfterReports = faults.at("silentAfterReports").get<unsigned>();
+}
+
+}  // namespace
+
+ProfileResult parseVehicleProfile(const std::string& jsonText) {
+    ProfileResult result;
+    try {
+        const json profile = json::parse(jsonText);
+        if (!profile.is_object()) throw std::invalid_argument("the profile is not a JSON object");
+        auto vehicle = std::make_unique<Vehicle>();
+        vehicle->name = profile.value("name", std::string("(unnamed vehicle)"));
+        if (profile.contains("interface")) readInterfaceFaults(profile.at("interface"), vehicle->interfaceFaults);
+        if (profile.contains("blinkCodeUnit")) {
+            const json& unit = profile.at("blinkCodeUnit");
+            vehicle->blinkCodeUnit.emplace(BlinkCodeUnit::Config{
+                blinkCodes(unit.value("faultCodes", json::array()), "faultCodes"),
+                blinkCodes(unit.value("outputTests", json::array()), "outputTests"),
+                unit.value("badSignal", false)});
+        }
+        result.vehicle = std::move(vehicle);
+    } catch (const std::exception& e) {
+        result.error = e.what();
+    }
+    return result;
+}
+
+ProfileResult loadVehicleProfile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {nullptr, "cannot open the vehicle profile " + path};
+    std::ostringstream text;
+    text << in.rdbuf();
+    ProfileResult result = parseVehicleProfile(text.str());
+    if (!result.vehicle) result.error = path + ": " + result.error;
+    return result;
+}
+
+}  // namespace hd::sim

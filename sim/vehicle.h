@@ -1,0 +1,43 @@
+#pragma once
+// A simulated vehicle: the control units on its K-line and CAN bus, the old
+// unit that answers with blink codes, and faults to inject into the interface.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim/blink_code_unit.h"
+#include "sim/can_node.h"
+#include "sim/kline_unit.h"
+
+namespace hd::sim {
+
+// Faults of the interface itself, for tests of the program's error paths.
+struct InterfaceFaults {
+    std::set<unsigned> corruptReports;           // indexes (from 0) of reports sent with a bad checksum
+    std::optional<unsigned> silentAfterReports;  // the interface goes dead after this many reports
+};
+
+struct Vehicle {
+    std::string name;
+    std::vector<std::unique_ptr<KLineUnit>> kLineUnits;
+    std::vector<std::unique_ptr<CanNode>> canNodes;
+    std::optional<BlinkCodeUnit> blinkCodeUnit;
+    InterfaceFaults interfaceFaults;
+
+    KLineUnit* kLineUnit(uint8_t address) const;
+};
+
+struct ProfileResult {
+    std::unique_ptr<Vehicle> vehicle;  // null when the profile could not be read
+    std::string error;
+};
+
+// Reads a vehicle profile (JSON, described in sim/PROFILE.md).
+ProfileResult loadVehicleProfile(const std::string& path);
+ProfileResult parseVehicleProfile(const std::string& jsonText);
+
+}  // namespace hd::sim
