@@ -27,13 +27,18 @@ void measure(int ms, int samples) {
         hd::waitMs(ms);
         const auto lasted = std::chrono::steady_clock::now() - start;
         cpuUs += threadCpuUs() - cpuStart;
-        errorsUs.push_back(std::chrono::duration<double, std::micro>(lasted).count() - (ms - 1) * 1000.0);
+        errorsUs.push_back(std::chrono::duration<double, std::micro>(lasted).count() -
+                           (ms - 1) * 1000.0);
     }
     std::sort(errorsUs.begin(), errorsUs.end());
-    const auto at = [&](double q) { return errorsUs[static_cast<size_t>(q * (errorsUs.size() - 1))]; };
-    std::printf("waitMs(%3d) intended %3d ms, %4d waits: error median %+7.1f us, p99 %+7.1f us, max %+7.1f us; "
-                "cpu %6.1f us per wait\n",
-                ms, ms - 1, samples, at(0.5), at(0.99), errorsUs.back(), cpuUs / samples);
+    const auto at = [&](double q) {
+        return errorsUs[static_cast<size_t>(q * (errorsUs.size() - 1))];
+    };
+    std::printf(
+        "waitMs(%3d) intended %3d ms, %4d waits: error median %+7.1f us, p99 %+7.1f us, max %+7.1f "
+        "us; "
+        "cpu %6.1f us per wait\n",
+        ms, ms - 1, samples, at(0.5), at(0.99), errorsUs.back(), cpuUs / samples);
 }
 
 }  // namespace

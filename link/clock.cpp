@@ -37,7 +37,9 @@ void setScale(double factor) {
     b.factor.store(factor);
 }
 
-double scale() { return base().factor.load(); }
+double scale() {
+    return base().factor.load();
+}
 
 ProtocolDuration now() {
     Base& b = base();
@@ -51,7 +53,9 @@ std::chrono::nanoseconds toReal(ProtocolDuration delay) {
         static_cast<int64_t>(static_cast<double>(delay.count()) / base().factor.load()));
 }
 
-RealTimePoint realDeadlineAfter(ProtocolDuration delay) { return steady_clock::now() + toReal(delay); }
+RealTimePoint realDeadlineAfter(ProtocolDuration delay) {
+    return steady_clock::now() + toReal(delay);
+}
 
 void sleepUntilPrecise(RealTimePoint deadline) {
     const auto sleepEnd = deadline - kSpinMargin;
@@ -71,7 +75,9 @@ void waitMs(int64_t ms) {
     clock::sleepUntilPrecise(clock::realDeadlineAfter(std::chrono::milliseconds(ms - 1)));
 }
 
-void Stopwatch::start() { started_ = clock::now(); }
+void Stopwatch::start() {
+    started_ = clock::now();
+}
 
 int64_t Stopwatch::elapsedUs() const {
     return std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - started_).count();

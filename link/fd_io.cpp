@@ -12,8 +12,10 @@ namespace hd {
 bool waitForFd(int fd, short events, RealTimePoint deadline) {
     for (;;) {
         const auto left = deadline - std::chrono::steady_clock::now();
-        const auto ns = std::max<int64_t>(0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
-        timespec timeout{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+        const auto ns = std::max<int64_t>(
+            0, std::chrono::duration_cast<std::chrono::nanoseconds>(left).count());
+        timespec timeout{static_cast<time_t>(ns / 1'000'000'000),
+                         static_cast<long>(ns % 1'000'000'000)};
         pollfd entry{fd, events, 0};
         const int n = ppoll(&entry, 1, &timeout, nullptr);
         if (n > 0) return true;

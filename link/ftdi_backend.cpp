@@ -45,12 +45,11 @@ bool FtdiBackend::open() {
     context_ = ftdi_new();
     if (!context_) return false;
     opened_ = openMatchingDevice();
-    const bool configured =
-        opened_ && ftdi_set_baudrate(context_, kBaudRate) == 0 &&
-        ftdi_set_line_property(context_, BITS_8, STOP_BIT_1, NONE) == 0 &&
-        ftdi_setflowctrl(context_, SIO_DISABLE_FLOW_CTRL) == 0 &&
-        ftdi_set_latency_timer(context_, kLatencyMs) == 0 && ftdi_setrts(context_, 0) == 0 &&
-        ftdi_setdtr(context_, 1) == 0;
+    const bool configured = opened_ && ftdi_set_baudrate(context_, kBaudRate) == 0 &&
+                            ftdi_set_line_property(context_, BITS_8, STOP_BIT_1, NONE) == 0 &&
+                            ftdi_setflowctrl(context_, SIO_DISABLE_FLOW_CTRL) == 0 &&
+                            ftdi_set_latency_timer(context_, kLatencyMs) == 0 &&
+                            ftdi_setrts(context_, 0) == 0 && ftdi_setdtr(context_, 1) == 0;
     if (!configured) close();
     return configured;
 }
@@ -69,7 +68,8 @@ int FtdiBackend::write(std::span<const uint8_t> bytes, RealTimePoint deadline) {
     while (done < bytes.size()) {
         if (std::chrono::steady_clock::now() >= deadline) return transfer::TimedOut;
         context_->usb_write_timeout = msUntil(deadline);
-        const int n = ftdi_write_data(context_, bytes.data() + done, static_cast<int>(bytes.size() - done));
+        const int n =
+            ftdi_write_data(context_, bytes.data() + done, static_cast<int>(bytes.size() - done));
         if (n < 0) return transfer::Failed;
         done += static_cast<size_t>(n);
     }
@@ -93,6 +93,8 @@ void FtdiBackend::purge() {
     if (opened_) ftdi_tcioflush(context_);
 }
 
-bool FtdiBackend::setDtr(bool active) { return opened_ && ftdi_setdtr(context_, active ? 1 : 0) == 0; }
+bool FtdiBackend::setDtr(bool active) {
+    return opened_ && ftdi_setdtr(context_, active ? 1 : 0) == 0;
+}
 
 }  // namespace hd

@@ -36,7 +36,8 @@ std::span<const uint8_t> packetWireBytes(InterfacePacket& packet) {
 int transmitPacket(LinkPort& port, InterfacePacket& packet) {
     port.purge();
     for (uint8_t byte : packetWireBytes(packet)) {
-        if (port.writeByte(byte, kPacketByteTimeoutMs) != transfer::Ok) return transfer::CouldNotStart;
+        if (port.writeByte(byte, kPacketByteTimeoutMs) != transfer::Ok)
+            return transfer::CouldNotStart;
     }
     return transfer::Ok;
 }
@@ -58,7 +59,8 @@ ReportStatus receiveReport(LinkPort& port, InterfacePacket& into, int64_t timeou
     // A length below 2 leaves no room for a report code: its bytes are read
     // (the stream stays in step) and the report is dropped like a bad one.
     const size_t body = static_cast<size_t>(length);
-    if (body > 0 && port.readBytes(body, into.bytes.data() + 1, kReportBodyTimeoutMs) != transfer::Ok)
+    if (body > 0 &&
+        port.readBytes(body, into.bytes.data() + 1, kReportBodyTimeoutMs) != transfer::Ok)
         return ReportStatus::None;
     const uint8_t received = body > 0 ? into.bytes[body] : 0;
     into.bytes[InterfacePacket::kChecksumSlot] = received;
@@ -73,10 +75,14 @@ int setLines(LinkPort& port, uint8_t configuration) {
 
 int writeByteEcho(LinkPort& port, uint8_t byte, int64_t writeTimeoutMs) {
     switch (port.writeByte(byte, writeTimeoutMs)) {
-        case transfer::Ok: break;
-        case transfer::TimedOut: return transfer::WriteTimedOut;
-        case transfer::Failed: return transfer::TimedOut;
-        default: return transfer::CouldNotStart;
+        case transfer::Ok:
+            break;
+        case transfer::TimedOut:
+            return transfer::WriteTimedOut;
+        case transfer::Failed:
+            return transfer::TimedOut;
+        default:
+            return transfer::CouldNotStart;
     }
     return port.readByte(kEchoTimeoutMs) < 0 ? transfer::Failed : transfer::Ok;
 }

@@ -17,7 +17,7 @@ namespace hd {
 namespace command {
 constexpr uint8_t FiveBaudAddress = 0x04;  // K-line address with parity
 constexpr uint8_t LineConfiguration = 0x06;
-constexpr uint8_t SlowCodesRead = 0x0B;   // short time in ms, high byte first
+constexpr uint8_t SlowCodesRead = 0x0B;  // short time in ms, high byte first
 constexpr uint8_t SlowCodesClear = 0x0C;
 constexpr uint8_t SlowCodesEnd = 0x0D;
 constexpr uint8_t CanFrame = 0x0E;  // identifier high, low, count, data

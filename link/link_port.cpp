@@ -7,7 +7,9 @@
 
 namespace hd {
 
-LinkPort::~LinkPort() { close(); }
+LinkPort::~LinkPort() {
+    close();
+}
 
 bool LinkPort::open(std::unique_ptr<PortBackend> backend) {
     close();
@@ -72,12 +74,18 @@ namespace hd::transfer {
 
 const char* toText(int result) {
     switch (result) {
-        case Ok: return "ok";
-        case CouldNotStart: return "could not start";
-        case Failed: return "failed or echo missing";
-        case TimedOut: return "timed out";
-        case WriteTimedOut: return "write timed out";
-        default: return "unknown result";
+        case Ok:
+            return "ok";
+        case CouldNotStart:
+            return "could not start";
+        case Failed:
+            return "failed or echo missing";
+        case TimedOut:
+            return "timed out";
+        case WriteTimedOut:
+            return "write timed out";
+        default:
+            return "unknown result";
     }
 }
 

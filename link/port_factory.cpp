@@ -11,8 +11,10 @@ namespace {
 
 std::unique_ptr<PortBackend> makeBackend(const PortSetting& setting, std::string& error) {
     switch (setting.kind) {
-        case PortSetting::Kind::Usb: return std::make_unique<FtdiBackend>(setting.target);
-        case PortSetting::Kind::Tty: return std::make_unique<TtyBackend>(setting.target);
+        case PortSetting::Kind::Usb:
+            return std::make_unique<FtdiBackend>(setting.target);
+        case PortSetting::Kind::Tty:
+            return std::make_unique<TtyBackend>(setting.target);
         case PortSetting::Kind::Rfc2217:
             return std::make_unique<Rfc2217Backend>(setting.target, setting.tcpPort);
         case PortSetting::Kind::Demo: {
@@ -34,7 +36,8 @@ bool openLinkPort(LinkPort& port, std::string_view setting, std::string* error) 
         reason = "unknown port setting \"" + std::string(setting) + "\"";
     } else {
         opened = port.open(makeBackend(*parsed, reason));
-        if (!opened && reason.empty()) reason = "cannot open the interface \"" + std::string(setting) + "\"";
+        if (!opened && reason.empty())
+            reason = "cannot open the interface \"" + std::string(setting) + "\"";
     }
     if (!opened) port.close();
     if (error) *error = reason;

@@ -66,7 +66,8 @@ void Decoder::feed(std::span<const uint8_t> input, std::vector<uint8_t>& data) {
                     appendSub(IAC);
                     state_ = State::Sub;
                 } else if (b == SE) {
-                    if (!subOverflow_ && sub_.size() >= 2 && sub_[0] == COM_PORT_OPTION && handlers_.comPort)
+                    if (!subOverflow_ && sub_.size() >= 2 && sub_[0] == COM_PORT_OPTION &&
+                        handlers_.comPort)
                         handlers_.comPort(sub_[1], std::span(sub_).subspan(2));
                     state_ = State::Data;
                 } else {

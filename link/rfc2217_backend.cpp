@@ -62,7 +62,8 @@ void Rfc2217Backend::answerNegotiation(uint8_t verb, uint8_t option) {
     // Requests for what we already asked for are the peer's agreement; only
     // refuse what we do not speak, so negotiation never loops.
     if (verb == telnet::DO && !weOffer(option)) appendNegotiation(replies_, telnet::WONT, option);
-    if (verb == telnet::WILL && !weAccept(option)) appendNegotiation(replies_, telnet::DONT, option);
+    if (verb == telnet::WILL && !weAccept(option))
+        appendNegotiation(replies_, telnet::DONT, option);
 }
 
 bool Rfc2217Backend::connectSocket() {
@@ -70,7 +71,8 @@ bool Rfc2217Backend::connectSocket() {
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0) return false;
+    if (getaddrinfo(host_.c_str(), std::to_string(port_).c_str(), &hints, &found) != 0)
+        return false;
     const auto deadline = std::chrono::steady_clock::now() + kConnectTimeout;
     for (addrinfo* a = found; a && fd_ < 0; a = a->ai_next) {
         fd_ = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
@@ -158,8 +160,9 @@ void Rfc2217Backend::purge() {
 
 bool Rfc2217Backend::setDtr(bool active) {
     std::vector<uint8_t> out;
-    appendComPort(out, com::SET_CONTROL,
-                  std::initializer_list<uint8_t>{active ? com::CONTROL_DTR_ON : com::CONTROL_DTR_OFF});
+    appendComPort(
+        out, com::SET_CONTROL,
+        std::initializer_list<uint8_t>{active ? com::CONTROL_DTR_ON : com::CONTROL_DTR_OFF});
     return sendRaw(out, clock::realDeadlineAfterMs(500));
 }
 

@@ -21,9 +21,15 @@ constexpr uint8_t CodeEnd = 7;
 // Acts on one 0xF5 report; false when it ends the reading.
 bool handleSlowReport(const InterfacePacket& report, DiagSession& session, EventSink& events) {
     switch (report.data(0)) {
-        case sub::Sending: events.postEvent(EvSlowSending); return true;
-        case sub::Waiting: events.postEvent(EvSlowWaiting); return true;
-        case sub::ReadingNumber: events.postEvent(EvSlowReadingNumber); return true;
+        case sub::Sending:
+            events.postEvent(EvSlowSending);
+            return true;
+        case sub::Waiting:
+            events.postEvent(EvSlowWaiting);
+            return true;
+        case sub::ReadingNumber:
+            events.postEvent(EvSlowReadingNumber);
+            return true;
         case sub::Digit: {
             // The buffer holds four digits; a position beyond it has no place and
             // is ignored rather than written past the buffer.
@@ -34,10 +40,17 @@ bool handleSlowReport(const InterfacePacket& report, DiagSession& session, Event
             events.postEvent(EvSlowDigit);
             return true;
         }
-        case sub::BadSignal: events.postEvent(EvSlowBadSignal); return false;
-        case sub::Ended: events.postEvent(EvSlowNoAnswer); return false;
-        case sub::CodeEnd: events.postEvent(EvSlowCodeEnd); return false;
-        default: return true;
+        case sub::BadSignal:
+            events.postEvent(EvSlowBadSignal);
+            return false;
+        case sub::Ended:
+            events.postEvent(EvSlowNoAnswer);
+            return false;
+        case sub::CodeEnd:
+            events.postEvent(EvSlowCodeEnd);
+            return false;
+        default:
+            return true;
     }
 }
 
@@ -50,7 +63,8 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
     }
     session.linkActive = 1;
     while (session.linkActive == 1 && session.request == SlowReadCodes) {
-        const ReportStatus status = receiveReport(port, session.lastInterfaceReply, kReportTimeoutMs);
+        const ReportStatus status =
+            receiveReport(port, session.lastInterfaceReply, kReportTimeoutMs);
         // A corrupt report is dropped and the reading goes on; silence ends it.
         if (status == ReportStatus::Corrupt) continue;
         if (status == ReportStatus::None) {
@@ -67,13 +81,17 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
 void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events) {
     switch (session.request) {
         case SlowReadStart:
-            events.postEvent(setLines(port, session.slowLineConfig) == transfer::Ok ? EvSlowLineReady
-                                                                                     : EvSlowFailed);
+            events.postEvent(setLines(port, session.slowLineConfig) == transfer::Ok
+                                 ? EvSlowLineReady
+                                 : EvSlowFailed);
             break;
-        case SlowReadCodes: readSlowCodes(port, session, events); break;
+        case SlowReadCodes:
+            readSlowCodes(port, session, events);
+            break;
         case SlowClearCodes: {
-            const bool sent = setLines(port, session.slowLineConfig) == transfer::Ok &&
-                              sendCommand(port, makeCommand(command::SlowCodesClear)) == transfer::Ok;
+            const bool sent =
+                setLines(port, session.slowLineConfig) == transfer::Ok &&
+                sendCommand(port, makeCommand(command::SlowCodesClear)) == transfer::Ok;
             events.postEvent(sent ? EvSlowClearSent : EvSlowFailed);
             break;
         }
@@ -81,7 +99,8 @@ void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events)
             sendCommand(port, makeCommand(command::SlowCodesEnd));
             events.postEvent(EvSlowStopped);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 

@@ -5,10 +5,10 @@
 namespace hd::transfer {
 
 constexpr int Ok = 0;
-constexpr int CouldNotStart = -1;   // the device refused the transfer
-constexpr int Failed = -2;          // completion failed, or the echo of a byte is missing
-constexpr int TimedOut = -3;        // the bytes did not come in time
-constexpr int WriteTimedOut = -4;   // a write did not finish in time
+constexpr int CouldNotStart = -1;  // the device refused the transfer
+constexpr int Failed = -2;         // completion failed, or the echo of a byte is missing
+constexpr int TimedOut = -3;       // the bytes did not come in time
+constexpr int WriteTimedOut = -4;  // a write did not finish in time
 
 const char* toText(int result);
 

@@ -31,18 +31,21 @@ std::vector<SlowReport> BlinkCodeUnit::read(ProtocolDuration shortTime) {
     }
     const auto& list = cleared_ ? config_.outputTests : config_.faultCodes;
     const uint16_t code = next_ < list.size() ? list[next_++] : 0;
-    const uint8_t digits[] = {static_cast<uint8_t>(code / 1000 % 10), static_cast<uint8_t>(code / 100 % 10),
-                              static_cast<uint8_t>(code / 10 % 10), static_cast<uint8_t>(code % 10)};
+    const uint8_t digits[] = {
+        static_cast<uint8_t>(code / 1000 % 10), static_cast<uint8_t>(code / 100 % 10),
+        static_cast<uint8_t>(code / 10 % 10), static_cast<uint8_t>(code % 10)};
     for (uint8_t position = 0; position < 4; ++position) {
         const uint8_t d = digits[position];
-        reports.push_back(report(kPulse * (d == 0 ? 10 : d) + kDigitPause, slow::Digit, position, d));
+        reports.push_back(
+            report(kPulse * (d == 0 ? 10 : d) + kDigitPause, slow::Digit, position, d));
     }
     reports.push_back(report(kDigitPause, slow::CodeEnd));
     return reports;
 }
 
 std::vector<SlowReport> slowReadingWithoutUnit(ProtocolDuration shortTime) {
-    return {report({}, slow::Sending), report(shortTime, slow::Waiting), report(kNoAnswerWait, slow::Ended)};
+    return {report({}, slow::Sending), report(shortTime, slow::Waiting),
+            report(kNoAnswerWait, slow::Ended)};
 }
 
 }  // namespace hd::sim

@@ -17,10 +17,13 @@ namespace {
 
 std::atomic<bool> stopRequested{false};
 
-void onSignal(int) { stopRequested = true; }
+void onSignal(int) {
+    stopRequested = true;
+}
 
 int usage() {
-    std::cerr << "usage: harmodyne-sim [--port N] [--profile FILE] [--trace FILE] [--time-scale F] [--once]\n"
+    std::cerr << "usage: harmodyne-sim [--port N] [--profile FILE] [--trace FILE] [--time-scale F] "
+                 "[--once]\n"
                  "  --port N        TCP port on 127.0.0.1 (default: a free port, printed)\n"
                  "  --profile FILE  vehicle profile (default: the demo vehicle)\n"
                  "  --trace FILE    write a timestamped trace of every byte and DTR change\n"
@@ -83,8 +86,8 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    std::cout << "harmodyne-sim: " << interface->vehicle().name << " on rfc2217://127.0.0.1:" << server.port()
-              << std::endl;
+    std::cout << "harmodyne-sim: " << interface->vehicle().name
+              << " on rfc2217://127.0.0.1:" << server.port() << std::endl;
     server.serve(stopRequested, once);
     return 0;
 }

@@ -66,7 +66,8 @@ void Rfc2217Server::serve(const std::atomic<bool>& stop, bool once) {
 
 void Rfc2217Server::sendToClient(int client, const std::vector<uint8_t>& bytes) {
     std::lock_guard lock(sendMutex_);
-    writeAllFd(client, bytes.data(), bytes.size(), std::chrono::steady_clock::now() + std::chrono::seconds(2));
+    writeAllFd(client, bytes.data(), bytes.size(),
+               std::chrono::steady_clock::now() + std::chrono::seconds(2));
 }
 
 void Rfc2217Server::serveClient(int client, const std::atomic<bool>& stop) {
@@ -75,7 +76,8 @@ void Rfc2217Server::serveClient(int client, const std::atomic<bool>& stop) {
     std::thread forward([&] {
         std::array<uint8_t, 256> buffer;
         while (connected && !stop) {
-            const size_t n = interface_.hostRead(buffer, std::chrono::steady_clock::now() + kStopCheck);
+            const size_t n =
+                interface_.hostRead(buffer, std::chrono::steady_clock::now() + kStopCheck);
             if (n == 0) continue;
             const std::span<const uint8_t> data(buffer.data(), n);
             if (trace_) trace_->bytes(TraceDirection::FromInterface, data);
@@ -100,24 +102,27 @@ void Rfc2217Server::serveClient(int client, const std::atomic<bool>& stop) {
         sent[option] = true;
         appendNegotiation(replies, verb, option);
     };
-    Decoder decoder({[&](uint8_t verb, uint8_t option) {
-                         if (verb == telnet::DO) reply(serverSpeaks(option) ? sentWill : refused,
-                                                       serverSpeaks(option) ? telnet::WILL : telnet::WONT, option);
-                         if (verb == telnet::WILL) reply(serverSpeaks(option) ? sentDo : refused,
-                                                         serverSpeaks(option) ? telnet::DO : telnet::DONT, option);
-                     },
-                     [&](uint8_t command, std::span<const uint8_t> value) {
-                         if (command == com::SET_CONTROL && value.size() == 1 &&
-                             (value[0] == com::CONTROL_DTR_ON || value[0] == com::CONTROL_DTR_OFF)) {
-                             const bool active = value[0] == com::CONTROL_DTR_ON;
-                             flushData();
-                             if (trace_) trace_->dtr(active);
-                             interface_.hostSetDtr(active);
-                         }
-                         if (command == com::PURGE_DATA) interface_.hostPurge();
-                         // Every setting is confirmed with its server code, as the client waits for it.
-                         appendComPort(replies, static_cast<uint8_t>(command + com::SERVER_OFFSET), value);
-                     }});
+    Decoder decoder(
+        {[&](uint8_t verb, uint8_t option) {
+             if (verb == telnet::DO)
+                 reply(serverSpeaks(option) ? sentWill : refused,
+                       serverSpeaks(option) ? telnet::WILL : telnet::WONT, option);
+             if (verb == telnet::WILL)
+                 reply(serverSpeaks(option) ? sentDo : refused,
+                       serverSpeaks(option) ? telnet::DO : telnet::DONT, option);
+         },
+         [&](uint8_t command, std::span<const uint8_t> value) {
+             if (command == com::SET_CONTROL && value.size() == 1 &&
+                 (value[0] == com::CONTROL_DTR_ON || value[0] == com::CONTROL_DTR_OFF)) {
+                 const bool active = value[0] == com::CONTROL_DTR_ON;
+                 flushData();
+                 if (trace_) trace_->dtr(active);
+                 interface_.hostSetDtr(active);
+             }
+             if (command == com::PURGE_DATA) interface_.hostPurge();
+             // Every setting is confirmed with its server code, as the client waits for it.
+             appendComPort(replies, static_cast<uint8_t>(command + com::SERVER_OFFSET), value);
+         }});
     reply(sentDo, telnet::DO, telnet::BINARY);
     reply(sentWill, telnet::WILL, telnet::BINARY);
     reply(sentWill, telnet::WILL, telnet::SGA);

@@ -14,7 +14,8 @@ namespace hd::sim {
 
 class Rfc2217Server {
 public:
-    Rfc2217Server(SimInterface& interface, ByteTrace* trace) : interface_(interface), trace_(trace) {}
+    Rfc2217Server(SimInterface& interface, ByteTrace* trace)
+        : interface_(interface), trace_(trace) {}
     ~Rfc2217Server();
 
     // Listens on 127.0.0.1; port 0 takes a free one. False when it cannot.

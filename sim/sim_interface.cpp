@@ -16,7 +16,9 @@ constexpr milliseconds kFiveBaudDuration{2000};
 // A command packet whose bytes stop for this long is abandoned.
 constexpr milliseconds kPacketGap{100};
 
-bool hasOddParity(uint8_t byte) { return std::popcount(byte) % 2 == 1; }
+bool hasOddParity(uint8_t byte) {
+    return std::popcount(byte) % 2 == 1;
+}
 
 }  // namespace
 
@@ -62,7 +64,8 @@ public:
 
     bool pause(ProtocolDuration duration) override {
         std::unique_lock lock(mutex_);
-        return !changed_.wait_until(lock, clock::realDeadlineAfter(duration), [this] { return closed_; });
+        return !changed_.wait_until(lock, clock::realDeadlineAfter(duration),
+                                    [this] { return closed_; });
     }
 
     bool closed() const override {
@@ -96,7 +99,8 @@ SimInterface::~SimInterface() {
 void SimInterface::hostWrite(std::span<const uint8_t> bytes) {
     {
         std::lock_guard lock(inputMutex_);
-        for (uint8_t b : bytes) inputs_.push_back({Input::Kind::Byte, b});
+        for (uint8_t b : bytes)
+            inputs_.push_back({Input::Kind::Byte, b});
     }
     inputReady_.notify_all();
 }
@@ -212,13 +216,20 @@ void SimInterface::handlePacket(std::span<const uint8_t> packet) {
             ++slowGeneration_;
             if (vehicle_->blinkCodeUnit) vehicle_->blinkCodeUnit->clear();
             break;
-        case command::SlowCodesEnd: ++slowGeneration_; break;
-        case command::CanFrame: transmitCanFrame(data); break;
-        default: break;
+        case command::SlowCodesEnd:
+            ++slowGeneration_;
+            break;
+        case command::CanFrame:
+            transmitCanFrame(data);
+            break;
+        default:
+            break;
     }
 }
 
-void SimInterface::endKLineSession() { kLine_.reset(); }
+void SimInterface::endKLineSession() {
+    kLine_.reset();
+}
 
 void SimInterface::startFiveBaudAddress(uint8_t addressByte) {
     endKLineSession();

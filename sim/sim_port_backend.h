@@ -12,7 +12,8 @@ namespace hd::sim {
 
 class SimPortBackend final : public PortBackend {
 public:
-    explicit SimPortBackend(std::shared_ptr<SimInterface> interface) : interface_(std::move(interface)) {}
+    explicit SimPortBackend(std::shared_ptr<SimInterface> interface)
+        : interface_(std::move(interface)) {}
 
     bool open() override;
     void close() override {}

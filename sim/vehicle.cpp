@@ -16,12 +16,19 @@ KLineUnit* Vehicle::kLineUnit(uint8_t address) const {
 
 namespace {
 
+unsigned count(const json& value, const char* what) {
+    if (!value.is_number_unsigned())
+        throw std::invalid_argument(std::string(what) + " must be a count");
+    return value.get<unsigned>();
+}
+
 std::vector<uint16_t> blinkCodes(const json& list, const char* what) {
     std::vector<uint16_t> codes;
     for (const json& code : list) {
-        const auto value = code.get<int>();
-        if (value < 0 || value > 9999)
-            throw std::invalid_argument(std::string(what) + ": a blink code has four decimal digits");
+        const unsigned value = count(code, what);
+        if (value > 9999)
+            throw std::invalid_argument(std::string(what) +
+                                        ": a blink code has four decimal digits");
         codes.push_back(static_cast<uint16_t>(value));
     }
     return codes;
@@ -29,9 +36,9 @@ std::vector<uint16_t> blinkCodes(const json& list, const char* what) {
 
 void readInterfaceFaults(const json& faults, InterfaceFaults& into) {
     for (const json& index : faults.value("corruptReports", json::array()))
-        into.corruptReports.insert(index.get<unsigned>());
+        into.corruptReports.insert(count(index, "corruptReports"));
     if (faults.contains("silentAfterReports"))
-        into.silentAfterReports = faults.at("silentAfterReports").get<unsigned>();
+        into.silentAfterReports = count(faults.at("silentAfterReports"), "silentAfterReports");
 }
 
 }  // namespace
@@ -43,7 +50,8 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
         if (!profile.is_object()) throw std::invalid_argument("the profile is not a JSON object");
         auto vehicle = std::make_unique<Vehicle>();
         vehicle->name = profile.value("name", std::string("(unnamed vehicle)"));
-        if (profile.contains("interface")) readInterfaceFaults(profile.at("interface"), vehicle->interfaceFaults);
+        if (profile.contains("interface"))
+            readInterfaceFaults(profile.at("interface"), vehicle->interfaceFaults);
         if (profile.contains("blinkCodeUnit")) {
             const json& unit = profile.at("blinkCodeUnit");
             vehicle->blinkCodeUnit.emplace(BlinkCodeUnit::Config{

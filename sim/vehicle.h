@@ -17,7 +17,7 @@ namespace hd::sim {
 
 // Faults of the interface itself, for tests of the program's error paths.
 struct InterfaceFaults {
-    std::set<unsigned> corruptReports;           // indexes (from 0) of reports sent with a bad checksum
+    std::set<unsigned> corruptReports;  // indexes (from 0) of reports sent with a bad checksum
     std::optional<unsigned> silentAfterReports;  // the interface goes dead after this many reports
 };
 

@@ -1,0 +1,151 @@
+#include "link/slow_codes.h"
+
+#include <gtest/gtest.h>
+
+#include "support/event_recorder.h"
+#include "support/fake_backend.h"
+#include "support/sim_port.h"
+
+namespace hd {
+namespace {
+
+using test::EventRecorder;
+using test::SimTransport;
+using test::SimulatedVehiclePort;
+
+const std::string kVehicle =
+    R"({"blinkCodeUnit": {"faultCodes": [2312, 1240], "outputTests": [1261]}})";
+const std::vector<int> kOneCode{EvSlowSending, EvSlowWaiting, EvSlowReadingNumber, EvSlowDigit,
+                                EvSlowDigit,   EvSlowDigit,   EvSlowDigit,         EvSlowCodeEnd};
+
+class SlowCodesEndToEnd : public ::testing::TestWithParam<SimTransport> {
+protected:
+    std::unique_ptr<SimulatedVehiclePort> connect(const std::string& profile) {
+        auto sim = std::make_unique<SimulatedVehiclePort>(GetParam(), profile);
+        EXPECT_TRUE(sim->port.isOpen());
+        return sim;
+    }
+    std::vector<int> run(LinkPort& port, uint16_t request) {
+        events.clear();
+        session.request = request;
+        runSlowCodeRequest(port, session, events);
+        return events.events();
+    }
+    std::string digits() const {
+        std::string text;
+        for (int i = 0; i < session.slowDigitCount; ++i)
+            text += std::to_string(session.slowDigits[i]);
+        return text;
+    }
+    DiagSession session;
+    EventRecorder events;
+};
+
+TEST_P(SlowCodesEndToEnd, ReadsEveryCodeThenTheEndCode) {
+    auto sim = connect(kVehicle);
+    EXPECT_EQ(run(sim->port, SlowReadStart), std::vector<int>{EvSlowLineReady});
+    for (const char* code : {"2312", "1240", "0000"}) {
+        EXPECT_EQ(run(sim->port, SlowReadCodes), kOneCode);
+        EXPECT_EQ(digits(), code);
+        EXPECT_EQ(session.linkActive, 0);
+    }
+    EXPECT_EQ(run(sim->port, SlowStop), std::vector<int>{EvSlowStopped});
+}
+
+TEST_P(SlowCodesEndToEnd, ClearingStepsThroughTheOutputTests) {
+    auto sim = connect(kVehicle);
+    EXPECT_EQ(run(sim->port, SlowClearCodes), std::vector<int>{EvSlowClearSent});
+    EXPECT_EQ(run(sim->port, SlowReadCodes), kOneCode);
+    EXPECT_EQ(digits(), "1261");
+    EXPECT_EQ(run(sim->port, SlowReadCodes), kOneCode);
+    EXPECT_EQ(digits(), "0000");
+}
+
+TEST_P(SlowCodesEndToEnd, EndingsReportedByTheInterface) {
+    const struct {
+        const char* profile;
+        std::vector<int> events;
+    } cases[] = {
+        {R"({})", {EvSlowSending, EvSlowWaiting, EvSlowNoAnswer}},
+        {R"({"blinkCodeUnit": {"badSignal": true}})",
+         {EvSlowSending, EvSlowWaiting, EvSlowReadingNumber, EvSlowBadSignal}},
+    };
+    for (const auto& c : cases) {
+        auto sim = connect(c.profile);
+        EXPECT_EQ(run(sim->port, SlowReadCodes), c.events) << c.profile;
+    }
+}
+
+TEST_P(SlowCodesEndToEnd, AReportWithABadChecksumIsSkippedAndTheReadingGoesOn) {
+    auto sim = connect(
+        R"({"blinkCodeUnit": {"faultCodes": [2312]}, "interface": {"corruptReports": [2]}})");
+    const std::vector<int> withoutReadingNumber{EvSlowSending, EvSlowWaiting, EvSlowDigit,
+                                                EvSlowDigit,   EvSlowDigit,   EvSlowDigit,
+                                                EvSlowCodeEnd};
+    EXPECT_EQ(run(sim->port, SlowReadCodes), withoutReadingNumber);
+    EXPECT_EQ(digits(), "2312");
+}
+
+TEST_P(SlowCodesEndToEnd, AnInterfaceThatStopsAnsweringEndsTheRunWithoutAnEvent) {
+    auto sim = connect(
+        R"({"blinkCodeUnit": {"faultCodes": [2312]}, "interface": {"silentAfterReports": 3}})");
+    EXPECT_EQ(run(sim->port, SlowReadCodes),
+              (std::vector<int>{EvSlowSending, EvSlowWaiting, EvSlowReadingNumber}));
+    EXPECT_EQ(session.linkActive, 0);
+}
+
+std::string transportName(const ::testing::TestParamInfo<SimTransport>& transport) {
+    return test::toString(transport.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, SlowCodesEndToEnd,
+                         ::testing::Values(SimTransport::InProcess, SimTransport::Rfc2217Server),
+                         transportName);
+
+class SlowCodeReports : public ::testing::Test {
+protected:
+    // Runs a reading whose reports come from a script.
+    std::vector<int> read(std::vector<uint8_t> reports) {
+        test::FakeBackendLog log;
+        auto backend = std::make_unique<test::FakeBackend>(log);
+        backend->queue(std::move(reports));
+        LinkPort port;
+        port.open(std::move(backend));
+        clock::setScale(1000);  // the final silence lasts 10 s of protocol time
+        session.request = SlowReadCodes;
+        runSlowCodeRequest(port, session, events);
+        clock::setScale(1);
+        return events.events();
+    }
+    DiagSession session;
+    EventRecorder events;
+};
+
+TEST_F(SlowCodeReports, TheLaterDigitAtAPositionWinsAndTheCountFollowsThePosition) {
+    const auto posted = read({0x05, 0xF5, 0x04, 0x01, 0x05, 0x04,  // position 1: 5
+                              0x05, 0xF5, 0x04, 0x01, 0x07, 0x06,  // position 1: 7
+                              0x05, 0xF5, 0x04, 0x00, 0x03, 0x01,  // position 0: 3
+                              0x05, 0xF5, 0x04, 0x04, 0x09, 0x0B,  // position 4: no place, ignored
+                              0x05, 0xF1, 0x07, 0x00, 0x00, 0xFD,  // not a slow-code report
+                              0x05, 0xF5, 0x09, 0x00, 0x00, 0x03});  // unknown sub-code
+    EXPECT_EQ(posted, (std::vector<int>{EvSlowDigit, EvSlowDigit, EvSlowDigit}));
+    EXPECT_EQ(session.slowDigits[1], 7);
+    EXPECT_EQ(session.slowDigits[0], 3);
+    EXPECT_EQ(session.slowDigitCount, 1);
+    EXPECT_EQ(session.linkActive, 0);
+}
+
+TEST(SlowCodeRequests, ACodeOutsideTheFamilyEndsTheRunWithoutAnEvent) {
+    test::FakeBackendLog log;
+    LinkPort port;
+    port.open(std::make_unique<test::FakeBackend>(log));
+    DiagSession session;
+    EventRecorder events;
+    session.request = Kw1281Idle;
+    runSlowCodeRequest(port, session, events);
+    EXPECT_TRUE(events.events().empty());
+    EXPECT_TRUE(log.written.empty());
+}
+
+}  // namespace
+}  // namespace hd
