@@ -1,0 +1,14 @@
+#pragma once
+// The formula table: how each measuring value type turns its raw bytes into a
+// name, a value text and a unit.
+
+#include "data/measured_value.h"
+
+namespace hd {
+
+// Sets the three texts by the row of the record's type; "-" three times for a
+// type without a row. Reads only raw bytes inside the record and, for the types
+// that carry tables or texts, only the first rawLength of them.
+void applyFormula(MeasuredValue& value);
+
+}  // namespace hd
