@@ -15,7 +15,9 @@
 #include <string>
 
 #include "data/measured_value.h"
+#include "data/readiness.h"
 #include "link/can_frame.h"
+#include "link/kwp2000_message.h"
 #include "session/session_codes.h"
 
 namespace hd {
@@ -36,13 +38,24 @@ struct InterfacePacket {
 struct TpChannel {
     uint32_t receiveIdentifier = 0x300;
     uint32_t transmitIdentifier = 0;
-    uint8_t receiveSequenceMask = 0;
+    // Frames we may send before the unit's acknowledgement is due (the block
+    // size of its parameter answer). Sequence numbers count modulo 16 both ways.
+    uint8_t unitBlockSize = 0x0F;
     uint8_t transmitSequenceMask = 0x0F;
     uint8_t transmitSequenceCounter = 0;
     uint8_t nextReceiveSequence = 0;
     uint32_t notReadyWaitMs = 0;
-    uint32_t channelTestLeadMs = 50;
     CanFrame lastReceivedFrame;
+};
+
+// How a KWP2000 unit is coded, from its identification.
+enum class CodingForm : uint8_t { None = 0, Long = 1, Short = 2 };
+
+// One group of the extended identification (options 86, 9C, 87, 91, 97, 90 in
+// that order); texts the unit did not send stay empty.
+struct ExtendedIdentificationGroup {
+    uint8_t present = 0;
+    std::array<std::string, 6> texts;
 };
 
 // Texts and numbers that identify the connected unit.
@@ -53,16 +66,36 @@ struct ControlUnitIdentification {
     std::string workshopCode;
     std::string importer;
     std::array<std::string, 2> extraLines;
+
+    // KWP2000 units.
+    std::string versionText;                        // 4 characters
+    std::string deviceNumber;                       // decimal
+    std::array<uint8_t, 6> identificationBytesA{};  // sent back by login and adaptation saving
+    std::array<uint8_t, 4> identificationBytesB{};  // sent back by login and coding
+    CodingForm codingForm = CodingForm::None;
+    uint32_t codingValue = 0;                  // short coding, 23 bits
+    std::string longCoding;                    // two hexadecimal digits per byte
+    std::array<std::string, 3> hardwareTexts;  // the second identification record
+    std::array<ExtendedIdentificationGroup, 6> extended;
 };
 
+// What a KWP2000 unit stored with one fault: the environment texts, each with
+// a flag telling whether the unit stored it, and up to ten measuring values.
 struct FaultDetail {
-    uint8_t status = 0;
-    uint8_t priority = 0;
-    uint8_t frequency = 0;
-    uint8_t counter = 0;
-    uint32_t mileage = 0;
-    uint8_t timeIndication = 0;
-    std::string dateTime;
+    enum Item : uint8_t {
+        Status,
+        Priority,
+        Frequency,
+        Counter,  // unlearning counter
+        Mileage,
+        TimeIndication,
+        Time,  // time counter, or the time of day
+        Date,
+        kItemCount
+    };
+    uint8_t valid = 0;  // the answer carried an environment block
+    std::array<uint8_t, kItemCount> present{};
+    std::array<std::string, kItemCount> texts;
     std::array<MeasuredValue, 10> values;
     uint8_t valueCount = 0;
 };
@@ -107,15 +140,27 @@ struct DiagSession {
     static constexpr uint16_t kKwp2000KeyWordMask = 0x7F29;
 
     TpChannel canChannel;
+    // The last KWP2000 answer in slot 0: the K-line response, or the first
+    // message of a CAN answer; an answer split over messages fills further slots.
+    std::array<KwpMessage, kKwpAnswerSlots> kwpAnswers;
 
     ControlUnitIdentification identification;
 
     uint16_t loginCode = 0;
-    std::string codingInput;
+    // The new coding that the coding screens store for requests 11 and 91.
+    std::string codingInput;  // long coding, hexadecimal digits
+    uint32_t codingValueInput = 0;
+    uint32_t workshopCodeInput = 0;
+    uint16_t importerInput = 0;
+    uint32_t deviceNumberInput = 0;
 
     std::array<uint8_t, 2> blockRequest{};  // basic-setting state, block number as sent
     std::array<MeasuredValue, 10> blockValues;
     uint8_t blockValueCount = 0;
+    uint8_t basicSettingGroup = 0;  // the group whose basic setting was started
+
+    ReadinessResults readinessResults = initialReadinessResults();
+    std::string readinessCode;
 
     uint32_t faultCount = 0;
     std::array<uint32_t, 20> faultCodes{};
