@@ -12,6 +12,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "data/measured_value.h"
@@ -77,6 +78,12 @@ struct ControlUnitIdentification {
     std::string longCoding;                    // two hexadecimal digits per byte
     std::array<std::string, 3> hardwareTexts;  // the second identification record
     std::array<ExtendedIdentificationGroup, 6> extended;
+
+    // KW1281 units; codingValue above holds their numeric coding, extraLines
+    // their extended identification texts.
+    uint8_t codingKind = 0;          // 0: a numeric coding and workshop code follow
+    uint8_t codingBytes = 0;         // width of the coding the unit reported: 0 none, 1 or 2
+    uint16_t workshopCodeValue = 0;  // also sent back by login and adaptation saving
 };
 
 // What a KWP2000 unit stored with one fault: the environment texts, each with
@@ -122,6 +129,13 @@ struct Kw1281ReceivedBlock {
     uint8_t length = 0;
     std::array<uint8_t, 256> bytes{};  // counter, title, data
     uint8_t endByte = 0;
+
+    uint8_t counter() const { return bytes[0]; }
+    uint8_t title() const { return bytes[1]; }
+    // The n - 3 bytes after the title.
+    std::span<const uint8_t> data() const {
+        return std::span(bytes).subspan(2, length >= 3 ? length - 3u : 0u);
+    }
 };
 
 struct DiagSession {
