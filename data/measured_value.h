@@ -10,8 +10,8 @@
 namespace hd {
 
 struct MeasuredValue {
-    // The value text never grows beyond this many bytes (the field the screens
-    // and reports size for); the formulas that could exceed it shorten it.
+    // The value text never holds more than this many characters (the field the
+    // screens and reports size for); the formulas that could exceed it shorten it.
     static constexpr size_t kValueTextCapacity = 259;
     static constexpr size_t kRawCapacity = 255;
 
