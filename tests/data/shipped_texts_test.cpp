@@ -1,0 +1,137 @@
+// The data files the build makes from texts/: they decode to their sources,
+// hold enough texts, and describe everything the demo vehicle reports.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "data/coded_text_file.h"
+#include "data/fault_texts.h"
+#include "data/label_files.h"
+#include "tools/data_file_kinds.h"
+#include "tools/text_source.h"
+
+namespace hd {
+namespace {
+
+const std::filesystem::path kProgramDir = HARMODYNE_BIN_DIR;
+const std::filesystem::path kTextsDir = HARMODYNE_TEXTS_DIR;
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Key to text of a shipped data file, read back through the compiler's decoder.
+std::map<std::string, std::string> shippedEntries(const std::filesystem::path& name) {
+    const auto file = kProgramDir / name;
+    const datatool::ParsedSource parsed =
+        datatool::parseSource(datatool::decodeFile(*datatool::kindOfFile(file), file));
+    EXPECT_EQ(parsed.error, "") << name;
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : parsed.entries)
+        entries[entry.key] = entry.text;
+    return entries;
+}
+
+TEST(ShippedTexts, EveryFileDecodesToItsSource) {
+    size_t files = 0;
+    for (const auto& source : std::filesystem::recursive_directory_iterator(kTextsDir)) {
+        if (source.path().extension() != ".txt") continue;
+        const auto name = std::filesystem::relative(source.path(), kTextsDir).replace_extension();
+        const datatool::ParsedSource parsed = datatool::parseSource(readFile(source.path()));
+        ASSERT_EQ(parsed.error, "") << name;
+        std::string canonical;
+        for (const auto& entry : parsed.entries)
+            canonical += datatool::sourceLine(entry.key, entry.text) + "\n";
+        const auto file = kProgramDir / name;
+        EXPECT_EQ(datatool::decodeFile(*datatool::kindOfFile(file), file), canonical) << name;
+        ++files;
+    }
+    EXPECT_GE(files, 8u);
+}
+
+TEST(ShippedTexts, ObdCodesCoverTheCommonGenericPowertrainCodes) {
+    const auto entries = shippedEntries(kObdFaultTextsFile);
+    EXPECT_GE(entries.size(), 400u);
+    for (const auto& [key, text] : entries) {
+        const std::string code = formatObdCode(static_cast<uint16_t>(std::stoul(key)));
+        EXPECT_TRUE(code >= "P0000" && code <= "P0999" &&
+                    code.find_first_not_of("P0123456789") == std::string::npos)
+            << key << " " << code;
+        EXPECT_NE(text, "");
+    }
+    EXPECT_TRUE(
+        lookupCodedText("00256", kProgramDir / kObdFaultTextsFile).starts_with("Przepływomierz"));
+}
+
+TEST(ShippedTexts, FaultNumbersAndStatusTexts) {
+    const auto entries = shippedEntries(kFaultTextsFile);
+    size_t faults = 0;
+    for (const auto& [key, text] : entries) {
+        EXPECT_EQ(key.size(), 5u) << key;
+        if (!key.starts_with('7') || key < "70000" || key > "70255") ++faults;
+    }
+    EXPECT_GE(faults, 150u);
+    // Open circuit, shorts to ground and plus, implausible, limits, no signal,
+    // each also intermittent.
+    for (unsigned status : {36, 2, 29, 1, 28, 27, 18, 19, 3}) {
+        EXPECT_TRUE(entries.contains(faultStatusKey(static_cast<uint8_t>(status)))) << status;
+        EXPECT_TRUE(entries.contains(faultStatusKey(static_cast<uint8_t>(status | 0x80))))
+            << status;
+    }
+}
+
+TEST(ShippedTexts, EveryKeyOfAType37ValueIsFoundByItself) {
+    // A lookup of "2" would otherwise find the line keyed "25".
+    const auto entries = shippedEntries(kParam37TextsFile);
+    for (const auto& [key, text] : entries) {
+        for (size_t length = 1; length < key.size(); ++length)
+            EXPECT_TRUE(entries.contains(key.substr(0, length))) << key;
+        EXPECT_EQ(param37Text(key, kProgramDir), text);
+    }
+}
+
+TEST(ShippedTexts, DemoVehicleReportsOnlyDescribedCodes) {
+    const auto profile = nlohmann::json::parse(readFile(DEMO_PROFILE_PATH));
+    const auto slowCodes = shippedEntries(kSlowCodeTextsFile);
+    EXPECT_GE(slowCodes.size(), 40u);
+    const auto& blinkUnit = profile.at("blinkCodeUnit");
+    for (const char* list : {"faultCodes", "outputTests"}) {
+        for (unsigned code : blinkUnit.at(list)) {
+            const std::string key = std::to_string(code);
+            EXPECT_FALSE(slowCodeLine(key, kProgramDir).ends_with("brak opisu kodu"))
+                << list << " " << key;
+        }
+    }
+}
+
+// The part numbers the demo units identify with.
+TEST(ShippedTexts, DemoUnitsHaveTheirLabelFiles) {
+    const LabelFileMatch engine = findLabelFile("06A906032HN ", kProgramDir);
+    ASSERT_TRUE(engine.found);
+    EXPECT_EQ(engine.name, "06A906032");
+    EXPECT_EQ(lookupLabel(1, 1, measuringLabelPath(engine.name, kProgramDir)),
+              "Prędkość obrotowa silnika#Bieg jałowy: 760-880 /min");
+    const auto adaptation = labelFilePath("06A906032HN", ".adp", kProgramDir);
+    ASSERT_TRUE(adaptation);
+    EXPECT_EQ(lookupLabel(1, 1, *adaptation), "Prędkość obrotowa biegu jałowego");
+
+    const auto selection = labelFilePath("1K0959433CT", ".sel", kProgramDir);
+    ASSERT_TRUE(selection);
+    std::vector<std::string> tests;
+    ASSERT_TRUE(readCodedTextFile(tests, *selection));
+    ASSERT_FALSE(tests.empty());
+    EXPECT_EQ(tests.front(), "3,160 Centralny zamek: ryglowanie");
+
+    const auto longCoding = labelFilePath("1K0907530AD", "8byte.lc", kProgramDir);
+    ASSERT_TRUE(longCoding);
+    EXPECT_TRUE(readFile(*longCoding).starts_with("LC,0,0,"));
+}
+
+}  // namespace
+}  // namespace hd
