@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "link/interface_framing.h"
+#include "link/tp20_transport.h"
 #include "link/transfer_result.h"
 
 namespace hd {
@@ -105,8 +106,7 @@ int connectControlUnit(LinkPort& port, DiagSession& session, uint8_t lineKind) {
             result = connectKLine(port, session);
             break;
         case line_kind::Can:
-            result = static_cast<int>(
-                ProtocolKind::NoAnswer);  // The CAN connection lives in the TP2.0 transport.
+            result = connectCan(port, session);
             break;
         default:
             break;  // any other kind leaves the link untouched

@@ -50,4 +50,9 @@ struct KwpMessage {
 // An answer split over several TP2.0 messages fills this many slots at most.
 constexpr size_t kKwpAnswerSlots = 11;
 
+// A unit may answer "response pending" (7F, service, 78) this many times in a
+// row for one request; one more counts as no answer, so a unit that asks for
+// time without end cannot hold the link.
+constexpr int kMaxPendingAnswers = 20;
+
 }  // namespace hd
