@@ -1,6 +1,8 @@
 #include "data/coded_text_file.h"
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace hd {
 
@@ -138,10 +140,18 @@ std::optional<std::string_view> LinePieceReader::next() {
     if (!file_) return std::nullopt;
     piece_.clear();
     while (piece_.size() < pieceLimit_) {
-        const int c = getc_unlocked(file_.get());
-        if (c == EOF) break;
-        piece_ += static_cast<char>(c);
-        if (c == '\n') break;
+        if (bufferStart_ == bufferEnd_) {
+            bufferStart_ = 0;
+            bufferEnd_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+            if (bufferEnd_ == 0) break;
+        }
+        const size_t available = std::min(bufferEnd_ - bufferStart_, pieceLimit_ - piece_.size());
+        const char* start = buffer_.data() + bufferStart_;
+        const auto* lineFeed = static_cast<const char*>(std::memchr(start, '\n', available));
+        const size_t taken = lineFeed ? static_cast<size_t>(lineFeed - start) + 1 : available;
+        piece_.append(start, taken);
+        bufferStart_ += taken;
+        if (lineFeed) break;
     }
     if (piece_.empty()) return std::nullopt;
     runningLength_ = static_cast<uint8_t>(runningLength_ + piece_.size());

@@ -12,6 +12,7 @@
 // 1-9, 11, 12 and 14-20 stand for the eighteen Polish letters, the others are
 // ASCII. The writer below produces exactly what the readers accept.
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,9 @@ private:
     };
     std::unique_ptr<std::FILE, FileCloser> file_;
     size_t pieceLimit_;
+    std::array<char, 16384> buffer_;
+    size_t bufferStart_ = 0;
+    size_t bufferEnd_ = 0;
     std::string piece_;
     uint8_t runningLength_ = 0;
 };
