@@ -4,12 +4,16 @@
 // talks through its end of the line: it sends the sync byte and key bytes, waits
 // for the complement, and then speaks its protocol byte by byte.
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 
 #include "link/clock.h"
 
 namespace hd::sim {
+
+// Ten bits at 10400 baud, the rate of the units on the simulated K-line.
+constexpr std::chrono::microseconds kKLineByteTime{962};
 
 class KLineEndpoint {
 public:
@@ -23,6 +27,8 @@ public:
     virtual bool pause(ProtocolDuration duration) = 0;
     // True once the interface has started another connection or stopped.
     virtual bool closed() const = 0;
+    // How long the line had been quiet when the interface began the address.
+    virtual ProtocolDuration idleBeforeAddress() const = 0;
 };
 
 class KLineUnit {

@@ -26,7 +26,8 @@ bool hasOddParity(uint8_t byte) {
 // the next connection: the unit's serve() runs on its own thread.
 class KLineSession final : public KLineEndpoint {
 public:
-    KLineSession(SimInterface& owner, KLineUnit& unit) : owner_(owner) {
+    KLineSession(SimInterface& owner, KLineUnit& unit, ProtocolDuration idleBeforeAddress)
+        : owner_(owner), idleBeforeAddress_(idleBeforeAddress) {
         thread_ = std::thread([this, &unit] { unit.serve(*this); });
     }
     ~KLineSession() override {
@@ -59,6 +60,7 @@ public:
     void send(uint8_t byte) override {
         if (closed()) return;
         const uint8_t data[] = {byte};
+        owner_.markLineActivity();
         owner_.toHost(data);
     }
 
@@ -73,8 +75,11 @@ public:
         return closed_;
     }
 
+    ProtocolDuration idleBeforeAddress() const override { return idleBeforeAddress_; }
+
 private:
     SimInterface& owner_;
+    const ProtocolDuration idleBeforeAddress_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<uint8_t> received_;
@@ -174,11 +179,26 @@ void SimInterface::handleInput(const Input& input) {
         handleCommandByte(input.value);
         return;
     }
-    // Relaying: the byte goes out on the K-line, where the interface hears it
-    // again (the echo) and the unit, if one is connected, receives it.
-    const uint8_t echo[] = {input.value};
-    toHost(echo);
-    if (kLine_) kLine_->fromTester(input.value);
+    relayToKLine(input.value);
+}
+
+void SimInterface::relayToKLine(uint8_t byte) {
+    // The byte goes out on the K-line, where the interface hears it again (the
+    // echo) and the unit, if one is connected, receives it: both once its ten
+    // bits have gone out, after the bytes before it.
+    const bool echo = !vehicle_->interfaceFaults.dropEchoes.contains(relayedBytes_++);
+    const ProtocolDuration now = clock::now();
+    kLineFreeAt_ = std::max(kLineFreeAt_, now) + kKLineByteTime;
+    schedule(kLineFreeAt_ - now, [this, byte, echo] {
+        markLineActivity();
+        const uint8_t data[] = {byte};
+        if (echo) toHost(data);
+        if (kLine_) kLine_->fromTester(byte);
+    });
+}
+
+void SimInterface::markLineActivity() {
+    lastLineActivityNs_ = clock::now().count();
 }
 
 void SimInterface::handleCommandByte(uint8_t byte) {
@@ -238,8 +258,10 @@ void SimInterface::startFiveBaudAddress(uint8_t addressByte) {
     KLineUnit* unit = hasOddParity(addressByte) ? vehicle_->kLineUnit(addressByte & 0x7F) : nullptr;
     if (!unit) return;
     const uint64_t generation = ++slowGeneration_;
-    schedule(kFiveBaudDuration, [this, unit, generation] {
-        if (generation == slowGeneration_) kLine_ = std::make_unique<KLineSession>(*this, *unit);
+    const ProtocolDuration idle = clock::now() - ProtocolDuration(lastLineActivityNs_.load());
+    schedule(kFiveBaudDuration, [this, unit, generation, idle] {
+        if (generation == slowGeneration_)
+            kLine_ = std::make_unique<KLineSession>(*this, *unit, idle);
     });
 }
 

@@ -5,10 +5,12 @@
 // K-line byte, our own echo included. Reports go back as packets of the same
 // layout. It runs on a thread of its own, on protocol time.
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <queue>
@@ -63,6 +65,9 @@ private:
     void transmitCanFrame(std::span<const uint8_t> data);
     void schedule(ProtocolDuration delay, std::function<void()> action);
     void endKLineSession();
+    void relayToKLine(uint8_t byte);
+    // Called from the interface and the unit threads whenever a byte is on the K-line.
+    void markLineActivity();
     void sendReport(uint8_t code, std::span<const uint8_t> data);
     // Bytes to the computer: reports, relayed K-line bytes and echoes.
     void toHost(std::span<const uint8_t> bytes);
@@ -90,6 +95,10 @@ private:
     uint8_t lineConfiguration_ = 0;
     uint64_t slowGeneration_ = 0;  // reports of an ended procedure are dropped
     std::unique_ptr<KLineSession> kLine_;
+    unsigned relayedBytes_ = 0;
+    ProtocolDuration kLineFreeAt_{};
+    // Protocol time of the last byte on the K-line; long ago at first.
+    std::atomic<int64_t> lastLineActivityNs_{std::numeric_limits<int64_t>::min() / 2};
 
     std::thread thread_;
 };

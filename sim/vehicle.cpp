@@ -4,6 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "sim/kw1281_profile.h"
+#include "sim/kw1281_unit.h"
+
 namespace hd::sim {
 
 using nlohmann::json;
@@ -39,6 +42,18 @@ void readInterfaceFaults(const json& faults, InterfaceFaults& into) {
         into.corruptReports.insert(count(index, "corruptReports"));
     if (faults.contains("silentAfterReports"))
         into.silentAfterReports = count(faults.at("silentAfterReports"), "silentAfterReports");
+    for (const json& index : faults.value("dropEchoes", json::array()))
+        into.dropEchoes.insert(count(index, "dropEchoes"));
+}
+
+void readKw1281Units(const json& units, Vehicle& into) {
+    if (!units.is_array()) throw std::invalid_argument("kw1281Units must be a list");
+    for (const json& unit : units) {
+        auto config = kw1281UnitFromProfile(unit);
+        if (into.kLineUnit(config.address))
+            throw std::invalid_argument("two K-line units at one address");
+        into.kLineUnits.push_back(std::make_unique<Kw1281Unit>(std::move(config)));
+    }
 }
 
 }  // namespace
@@ -59,6 +74,7 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
                 blinkCodes(unit.value("outputTests", json::array()), "outputTests"),
                 unit.value("badSignal", false)});
         }
+        readKw1281Units(profile.value("kw1281Units", json::array()), *vehicle);
         result.vehicle = std::move(vehicle);
     } catch (const std::exception& e) {
         result.error = e.what();

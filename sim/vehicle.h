@@ -19,6 +19,7 @@ namespace hd::sim {
 struct InterfaceFaults {
     std::set<unsigned> corruptReports;  // indexes (from 0) of reports sent with a bad checksum
     std::optional<unsigned> silentAfterReports;  // the interface goes dead after this many reports
+    std::set<unsigned> dropEchoes;  // indexes (from 0) of relayed K-line bytes sent without echo
 };
 
 struct Vehicle {

@@ -22,11 +22,13 @@ inline const char* toString(SimTransport t) {
 
 class SimulatedVehiclePort {
 public:
-    // Protocol time runs this much faster than real time in these tests.
+    // Protocol time runs this much faster than real time in these tests; tests
+    // of units with real byte timing choose a slower pace.
     static constexpr double kTimeScale = 100;
 
-    SimulatedVehiclePort(SimTransport transport, const std::string& profileJson) {
-        clock::setScale(kTimeScale);
+    SimulatedVehiclePort(SimTransport transport, const std::string& profileJson,
+                         double timeScale = kTimeScale) {
+        clock::setScale(timeScale);
         if (transport == SimTransport::InProcess) {
             auto profile = sim::parseVehicleProfile(profileJson);
             if (!profile.vehicle) return;
@@ -42,7 +44,7 @@ public:
         std::ofstream(profilePath_) << profileJson;
         server_ = std::make_unique<ChildProcess>(
             std::vector<std::string>{HARMODYNE_SIM_PATH, "--profile", profilePath_, "--time-scale",
-                                     std::to_string(kTimeScale)});
+                                     std::to_string(timeScale)});
         const int tcpPort = portFromLine(server_->readLine());
         if (tcpPort > 0) openLinkPort(port, "rfc2217://127.0.0.1:" + std::to_string(tcpPort));
     }

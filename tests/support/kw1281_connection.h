@@ -1,0 +1,41 @@
+#pragma once
+// A KW1281 connection to a simulated unit for end-to-end tests.
+
+#include <string>
+
+#include "link/connection.h"
+#include "link/kw1281_services.h"
+#include "sim_port.h"
+
+namespace hd::test {
+
+class Kw1281Connection {
+public:
+    // The units keep real K-line timing: at this pace their 55 ms windows are
+    // 5.5 ms of real time, enough for a loaded machine, and a connection
+    // (2.35 s of protocol time) takes a quarter of a second.
+    static constexpr double kTimeScale = 10;
+
+    Kw1281Connection(SimTransport transport, const std::string& profileJson)
+        : sim(transport, profileJson, kTimeScale) {}
+
+    LinkPort& port() { return sim.port; }
+
+    int connect(uint8_t address) {
+        session.controlUnitAddress = address;
+        return connectControlUnit(sim.port, session, line_kind::KLine);
+    }
+
+    // The identification the unit sends after connecting, and the extended one
+    // when the unit says it has one; the first failing result, else 0.
+    int identify() {
+        const int result = kw1281ReadIdentification(sim.port, session);
+        if (result != kw1281_result::MoreIdentification) return result;
+        return kw1281ReadExtendedIdentification(sim.port, session);
+    }
+
+    SimulatedVehiclePort sim;
+    DiagSession session;
+};
+
+}  // namespace hd::test
