@@ -2,8 +2,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "data/coded_text_file.h"
 #include "data/label_files.h"
@@ -15,6 +13,7 @@ namespace hd::datatool {
 namespace {
 
 using test::ProgramDir;
+using test::readFile;
 
 TEST(TextSource, EntriesCommentsAndEscapes) {
     const ParsedSource parsed = parseSource(
@@ -94,11 +93,6 @@ TEST(DataCompiler, EveryKindRoundTrips) {
     std::vector<std::string> tests;
     ASSERT_TRUE(readCodedTextFile(tests, dir / "x.sel"));
     EXPECT_EQ(tests, (std::vector<std::string>{"3,17 Pompa paliwa", "0,255 Zawór ĄĘ"}));
-}
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 TEST(DataCompiler, CommandLine) {

@@ -3,28 +3,23 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <set>
 
 #include "data/coded_text_file.h"
 #include "data/fault_texts.h"
 #include "data/label_files.h"
+#include "data_fixture.h"
 #include "tools/data_file_kinds.h"
 #include "tools/text_source.h"
 
 namespace hd {
 namespace {
 
+using test::readFile;
+
 const std::filesystem::path kProgramDir = HARMODYNE_BIN_DIR;
 const std::filesystem::path kTextsDir = HARMODYNE_TEXTS_DIR;
-
-std::string readFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Key to text of a shipped data file, read back through the compiler's decoder.
 std::map<std::string, std::string> shippedEntries(const std::filesystem::path& name) {
