@@ -91,11 +91,14 @@ TEST(ShippedTexts, EveryKeyOfAType37ValueIsFoundByItself) {
     }
 }
 
-TEST(ShippedTexts, DemoVehicleReportsOnlyDescribedCodes) {
-    const auto profile = nlohmann::json::parse(readFile(DEMO_PROFILE_PATH));
+nlohmann::json demoProfile() {
+    return nlohmann::json::parse(readFile(DEMO_PROFILE_PATH));
+}
+
+TEST(ShippedTexts, DemoBlinkCodesAreDescribed) {
     const auto slowCodes = shippedEntries(kSlowCodeTextsFile);
     EXPECT_GE(slowCodes.size(), 40u);
-    const auto& blinkUnit = profile.at("blinkCodeUnit");
+    const nlohmann::json blinkUnit = demoProfile().at("blinkCodeUnit");
     for (const char* list : {"faultCodes", "outputTests"}) {
         for (unsigned code : blinkUnit.at(list)) {
             const std::string key = std::to_string(code);
@@ -105,17 +108,51 @@ TEST(ShippedTexts, DemoVehicleReportsOnlyDescribedCodes) {
     }
 }
 
-// The part numbers the demo units identify with.
+// Every unit list of the profile (kw1281Units and those that follow): each
+// fault with its status text, each tested element with its name.
+TEST(ShippedTexts, DemoUnitFaultsAndElementsAreDescribed) {
+    const auto codes = shippedEntries(kFaultTextsFile);
+    size_t units = 0;
+    const nlohmann::json profile = demoProfile();
+    for (const auto& [list, entries] : profile.items()) {
+        if (!entries.is_array()) continue;
+        for (const auto& unit : entries) {
+            ++units;
+            const std::string address = unit.value("address", "?");
+            for (const auto& fault : unit.value("faultCodes", nlohmann::json::array())) {
+                EXPECT_TRUE(codes.contains(faultKey(fault.at("code")))) << address << " " << fault;
+                EXPECT_TRUE(codes.contains(faultStatusKey(fault.at("status"))))
+                    << address << " " << fault;
+            }
+            for (unsigned element : unit.value("outputTests", nlohmann::json::array()))
+                EXPECT_TRUE(codes.contains(faultKey(element))) << address << " " << element;
+        }
+    }
+    EXPECT_GE(units, 4u);
+}
+
+std::string demoPartNumber(std::string_view address) {
+    const nlohmann::json profile = demoProfile();
+    for (const auto& [list, entries] : profile.items()) {
+        if (!entries.is_array()) continue;
+        for (const auto& unit : entries)
+            if (unit.value("address", "") == address) return unit.value("partNumber", "");
+    }
+    return {};
+}
+
 TEST(ShippedTexts, DemoUnitsHaveTheirLabelFiles) {
-    const LabelFileMatch engine = findLabelFile("06A906032HN ", kProgramDir);
-    ASSERT_TRUE(engine.found);
-    EXPECT_EQ(engine.name, "06A906032");
+    const std::string enginePart = demoPartNumber("01");
+    const LabelFileMatch engine = findLabelFile(enginePart + " ", kProgramDir);
+    ASSERT_TRUE(engine.found) << enginePart;
+    EXPECT_EQ(engine.name, enginePart.substr(0, 9));  // found only through the shortened name
     EXPECT_EQ(lookupLabel(1, 1, measuringLabelPath(engine.name, kProgramDir)),
               "Prędkość obrotowa silnika#Bieg jałowy: 760-880 /min");
-    const auto adaptation = labelFilePath("06A906032HN", ".adp", kProgramDir);
+    const auto adaptation = labelFilePath(enginePart, ".adp", kProgramDir);
     ASSERT_TRUE(adaptation);
     EXPECT_EQ(lookupLabel(1, 1, *adaptation), "Prędkość obrotowa biegu jałowego");
 
+    // The comfort module and the CAN gateway of the demo vehicle.
     const auto selection = labelFilePath("1K0959433CT", ".sel", kProgramDir);
     ASSERT_TRUE(selection);
     std::vector<std::string> tests;
