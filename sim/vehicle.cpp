@@ -6,6 +6,9 @@
 
 #include "sim/kw1281_profile.h"
 #include "sim/kw1281_unit.h"
+#include "sim/kwp2000_kline_unit.h"
+#include "sim/kwp2000_profile.h"
+#include "sim/tp20_node.h"
 
 namespace hd::sim {
 
@@ -56,6 +59,20 @@ void readKw1281Units(const json& units, Vehicle& into) {
     }
 }
 
+void readKwp2000Units(const json& units, Vehicle& into) {
+    if (!units.is_array()) throw std::invalid_argument("kwp2000Units must be a list");
+    for (const json& unit : units) {
+        auto config = kwp2000UnitFromProfile(unit);
+        if (config.onCan) {
+            into.canNodes.push_back(std::make_unique<Tp20Node>(std::move(config)));
+            continue;
+        }
+        if (into.kLineUnit(config.address))
+            throw std::invalid_argument("two K-line units at one address");
+        into.kLineUnits.push_back(std::make_unique<Kwp2000KLineUnit>(std::move(config)));
+    }
+}
+
 }  // namespace
 
 ProfileResult parseVehicleProfile(const std::string& jsonText) {
@@ -75,6 +92,7 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
                 unit.value("badSignal", false)});
         }
         readKw1281Units(profile.value("kw1281Units", json::array()), *vehicle);
+        readKwp2000Units(profile.value("kwp2000Units", json::array()), *vehicle);
         result.vehicle = std::move(vehicle);
     } catch (const std::exception& e) {
         result.error = e.what();
