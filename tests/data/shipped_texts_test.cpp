@@ -108,8 +108,9 @@ TEST(ShippedTexts, DemoBlinkCodesAreDescribed) {
     }
 }
 
-// Every unit list of the profile (kw1281Units and those that follow): each
-// fault with its status text, each tested element with its name.
+// Every unit list of the profile (kw1281Units, kwp2000Units ...): each fault
+// with its status text, each tested element with its name. Units that report
+// OBD-form numbers would look theirs up in CodesObd2.dat instead.
 TEST(ShippedTexts, DemoUnitFaultsAndElementsAreDescribed) {
     const auto codes = shippedEntries(kFaultTextsFile);
     size_t units = 0;
@@ -124,8 +125,10 @@ TEST(ShippedTexts, DemoUnitFaultsAndElementsAreDescribed) {
                 EXPECT_TRUE(codes.contains(faultStatusKey(fault.at("status"))))
                     << address << " " << fault;
             }
-            for (unsigned element : unit.value("outputTests", nlohmann::json::array()))
+            for (const auto& test : unit.value("outputTests", nlohmann::json::array())) {
+                const unsigned element = test.is_object() ? test.at("element") : test;
                 EXPECT_TRUE(codes.contains(faultKey(element))) << address << " " << element;
+            }
         }
     }
     EXPECT_GE(units, 4u);
