@@ -1,9 +1,11 @@
 #include "data/formula_table.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "data/windows1250.h"
 
@@ -11,7 +13,7 @@ namespace hd {
 
 namespace {
 
-void setTexts(MeasuredValue& v, const char* name, std::string valueText, const char* unit) {
+void text(MeasuredValue& v, const char* name, std::string valueText, const char* unit) {
     v.name = name;
     v.valueText = std::move(valueText);
     v.unit = unit;
@@ -26,17 +28,13 @@ std::string fixedPoint(double number, int decimals) {
 // A formula computed in floating point: its result is rounded to a 32-bit
 // float before it is written with the given number of decimals.
 void real(MeasuredValue& v, const char* name, double number, int decimals, const char* unit) {
-    setTexts(v, name, fixedPoint(static_cast<float>(number), decimals), unit);
+    text(v, name, fixedPoint(static_cast<float>(number), decimals), unit);
 }
 
 // A formula computed in integers, written from the exact number ("%.1f" rows
 // still show one decimal).
 void integer(MeasuredValue& v, const char* name, int64_t number, int decimals, const char* unit) {
-    setTexts(v, name, fixedPoint(static_cast<double>(number), decimals), unit);
-}
-
-void text(MeasuredValue& v, const char* name, std::string valueText, const char* unit) {
-    setTexts(v, name, std::move(valueText), unit);
+    text(v, name, fixedPoint(static_cast<double>(number), decimals), unit);
 }
 
 std::string binary8(int byte) {
