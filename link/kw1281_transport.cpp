@@ -93,7 +93,9 @@ bool receiveBlock(LinkPort& port, DiagSession& session) {
     const int end = receiveByte(port, false);
     if (end < 0) return false;
     block.endByte = static_cast<uint8_t>(end);
-    return true;
+    // Every block ends with 0x03; another byte there means the length byte was
+    // not a length (noise on the line), and the rest was read out of step.
+    return end == kBlockEnd;
 }
 
 int exchangeAck(LinkPort& port, DiagSession& session) {

@@ -78,7 +78,8 @@ int sendByte(LinkPort& port, uint8_t byte, bool expectComplement);
 int sendBlock(LinkPort& port, Kw1281Block block, uint8_t lastCounter, int64_t leadMs);
 
 // Receives one block into session.kw1281Block, acknowledging its bytes. False
-// when a byte did not come, or the length byte cannot hold counter and title.
+// when a byte did not come, the length byte cannot hold counter and title, or
+// the block does not end with 0x03.
 bool receiveBlock(LinkPort& port, DiagSession& session);
 
 // The acknowledge block, then the unit's answer block: 0, -2 the block could not

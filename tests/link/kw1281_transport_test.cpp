@@ -106,10 +106,11 @@ TEST_F(Kw1281Transport, AReceivedBlockIsAcknowledgedByteByByteButNotItsEnd) {
     EXPECT_EQ(line->written, (std::vector<uint8_t>{0xFC, 0xD5, 0xF6}));
 }
 
-TEST_F(Kw1281Transport, ABlockCutShortOrTooShortToHoldATitleIsNotReceived) {
+TEST_F(Kw1281Transport, ABlockCutShortTooShortOrNotEndingIn03IsNotReceived) {
     line->complementing = false;
     for (const std::deque<uint8_t>& bytes :
-         {std::deque<uint8_t>{0x05, 0x01, 0xE7}, std::deque<uint8_t>{0x02, 0x01, 0x03}}) {
+         {std::deque<uint8_t>{0x05, 0x01, 0xE7}, std::deque<uint8_t>{0x02, 0x01, 0x03},
+          std::deque<uint8_t>{0x03, 0x01, 0x09, 0x55}}) {
         line->unitBytes = bytes;
         EXPECT_FALSE(kw1281::receiveBlock(port, session));
     }

@@ -11,10 +11,11 @@ namespace hd::test {
 
 class Kw1281Connection {
 public:
-    // The units keep real K-line timing: at this pace their 55 ms windows are
-    // 5.5 ms of real time, enough for a loaded machine, and a connection
-    // (2.35 s of protocol time) takes a quarter of a second.
-    static constexpr double kTimeScale = 10;
+    // The units keep real K-line timing. At this pace their 55 ms windows are
+    // 11 ms of real time, which a loaded two-core machine still keeps (at 10 a
+    // test failed now and then), and a connection (2.35 s of protocol time)
+    // takes half a second.
+    static constexpr double kTimeScale = 5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson, kTimeScale) {}

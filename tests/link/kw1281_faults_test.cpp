@@ -1,0 +1,107 @@
+// Injected faults of the simulated units and interface, and the units' own
+// limits: each ends in the negative result the session thread treats as a lost
+// link, within the protocol's time-outs, or is ridden out where the protocol
+// allows it.
+
+#include <gtest/gtest.h>
+
+#include "link/interface_framing.h"
+#include "link/kw1281_services.h"
+#include "support/kw1281_connection.h"
+
+namespace hd {
+namespace {
+
+using std::chrono::milliseconds;
+using test::Kw1281Connection;
+using test::SimTransport;
+
+std::string unitWith(const std::string& inject) {
+    return R"({"kw1281Units": [{"address": "17", "partNumber": "1J0920906L", "coding": 4203,
+        "faultCodes": [{"code": 771, "status": 30}], "inject": )" +
+           inject + "}]}";
+}
+
+// Connects, identifies and reads the faults; the first result that is not 0
+// (negative: the link is lost), or 0.
+int connectIdentifyAndReadFaults(Kw1281Connection& link) {
+    if (link.connect(0x17) != 2) return 0x7F;
+    if (const int result = link.identify(); result != 0) return result;
+    return kw1281ReadFaultCodes(link.port(), link.session);
+}
+
+TEST(Kw1281InjectedFaults, EndTheSessionWithinTheTimeOuts) {
+    const struct {
+        const char* what;
+        std::string profile;
+        int result;
+    } cases[] = {
+        // The unit falls silent after its second identification block: the
+        // acknowledge for it finds nobody.
+        {"silent unit", unitWith(R"({"silentAfterBlocks": 2})"), kw1281_result::NotSent},
+        // ... or after the whole identification: the fault request finds nobody.
+        {"silent after identification", unitWith(R"({"silentAfterBlocks": 5})"),
+         kw1281_result::NotSent},
+        // Bytes before the fault answer, which the tester takes for a length:
+        // one too short for a block, or one that reads the line out of step
+        // until the byte where the end should be.
+        {"garbage 00", unitWith(R"({"garbage": {"beforeBlock": 5, "bytes": "00 FF"}})"),
+         kw1281_result::NoAnswer},
+        {"garbage A5", unitWith(R"({"garbage": {"beforeBlock": 5, "bytes": "A5 5A"}})"),
+         kw1281_result::NoAnswer},
+        // The echo of the fault request's length byte is lost: the unit's
+        // complement passes for the echo, the retry comes after the unit left.
+        {"missing echo",
+         R"({"interface": {"dropEchoes": [17]}, "kw1281Units": [{"address": "17"}]})",
+         kw1281_result::NotSent},
+    };
+    for (const auto& c : cases) {
+        Kw1281Connection link(SimTransport::InProcess, c.profile);
+        const ProtocolDuration start = clock::now();
+        EXPECT_EQ(connectIdentifyAndReadFaults(link), c.result) << c.what;
+        // Connection and identification, then at most one byte's attempts or one
+        // block's reading.
+        EXPECT_LT(clock::now() - start, milliseconds(14000)) << c.what;
+    }
+}
+
+TEST(Kw1281InjectedFaults, AWrongByteBeforeTheRightComplementIsRiddenOut) {
+    // Complement 3 acknowledges the length byte of the tester's second block.
+    Kw1281Connection link(SimTransport::InProcess, unitWith(R"({"wrongComplementAt": 3})"));
+    EXPECT_EQ(connectIdentifyAndReadFaults(link), 0);
+    EXPECT_EQ(link.session.faultCount, 1u);
+}
+
+TEST(Kw1281UnitLimits, AUnitLeavesATesterThatFallsSilent) {
+    Kw1281Connection link(SimTransport::InProcess, unitWith("{}"));
+    ASSERT_EQ(link.connect(0x17), 2);
+    ASSERT_EQ(link.identify(), 0);
+    waitMs(1200);
+    EXPECT_EQ(kw1281KeepAlive(link.port(), link.session), kw1281_result::NotSent);
+}
+
+TEST(Kw1281UnitLimits, AnAddressOnALineThatWasNotQuietIsNotAnswered) {
+    Kw1281Connection link(SimTransport::InProcess, unitWith("{}"));
+    ASSERT_EQ(link.connect(0x17), 2);
+    ASSERT_EQ(link.identify(), 0);
+    const uint8_t address[] = {kLineAddressByte(0x17)};
+    sendCommand(link.port(), makeCommand(command::FiveBaudAddress, address));
+    EXPECT_LT(link.port().readByte(4000), 0);
+}
+
+TEST(Kw1281UnitLimits, KeepAlivesCarryTheBlockCounterThroughItsWrap) {
+    Kw1281Connection link(SimTransport::InProcess, unitWith("{}"));
+    ASSERT_EQ(link.connect(0x17), 2);
+    ASSERT_EQ(link.identify(), 0);
+    // Each exchange moves the counter by two; the unit checks every one.
+    bool wrapped = false;
+    for (int i = 0; i < 130 && !wrapped; ++i) {
+        const uint8_t before = link.session.kw1281Block.counter();
+        ASSERT_EQ(kw1281KeepAlive(link.port(), link.session), 0) << i;
+        wrapped = link.session.kw1281Block.counter() < before;
+    }
+    EXPECT_TRUE(wrapped);
+}
+
+}  // namespace
+}  // namespace hd

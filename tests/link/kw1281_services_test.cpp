@@ -1,0 +1,284 @@
+#include "link/kw1281_services.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "support/kw1281_connection.h"
+
+namespace hd {
+namespace {
+
+using nlohmann::json;
+using test::Kw1281Connection;
+using test::SimTransport;
+
+std::string demoProfileText() {
+    std::ifstream in(DEMO_PROFILE_PATH);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+const json& demoUnit(const json& profile, const char* address) {
+    for (const json& unit : profile.at("kw1281Units"))
+        if (unit.at("address") == address) return unit;
+    throw std::invalid_argument(address);
+}
+
+uint8_t addressOf(const json& unit) {
+    return static_cast<uint8_t>(std::stoul(unit.at("address").get<std::string>(), nullptr, 16));
+}
+
+std::string padded(std::string text, size_t length) {
+    if (text.size() < length) text.resize(length, ' ');
+    return text;
+}
+
+std::string fiveDigits(const json& value) {
+    std::string digits = std::to_string(value.get<unsigned>());
+    return std::string(5 - digits.size(), '0') + digits;
+}
+
+// A measured record against its profile value: type, a and a b within its bounds.
+void expectValue(const MeasuredValue& record, const json& value) {
+    EXPECT_EQ(record.type, value.at("type"));
+    EXPECT_EQ(record.raw[0], value.at("a"));
+    const json& b = value.at("b");
+    EXPECT_GE(record.raw[1], b.is_object() ? b.at("min") : b);
+    EXPECT_LE(record.raw[1], b.is_object() ? b.at("max") : b);
+}
+
+class Kw1281DemoVehicle : public ::testing::TestWithParam<SimTransport> {
+protected:
+    const std::string text = demoProfileText();
+    const json profile = json::parse(text);
+};
+
+TEST_P(Kw1281DemoVehicle, EveryUnitIdentifiesItselfAndReportsItsFaults) {
+    Kw1281Connection link(GetParam(), text);
+    ASSERT_TRUE(link.port().isOpen());
+    for (const json& unit : profile.at("kw1281Units")) {
+        SCOPED_TRACE(unit.at("address").get<std::string>());
+        ASSERT_EQ(link.connect(addressOf(unit)), 2);
+        ASSERT_EQ(link.identify(), 0);
+        const ControlUnitIdentification& id = link.session.identification;
+        // The part number is sent in 12 characters, the component text in 24 at least.
+        EXPECT_EQ(id.partNumber, padded(unit.at("partNumber"), 12));
+        EXPECT_EQ(id.componentText, padded(unit.at("component"), 24));
+        if (unit.contains("coding")) {
+            EXPECT_EQ(id.coding, fiveDigits(unit.at("coding")));
+            EXPECT_EQ(id.workshopCode, fiveDigits(unit.at("workshopCode")));
+            EXPECT_EQ(id.codingBytes, unit.at("coding").get<unsigned>() > 127 ? 2 : 1);
+        } else {
+            // A lone 00 in the coding block: no coding, no workshop code.
+            EXPECT_EQ(id.coding, "");
+            EXPECT_EQ(id.workshopCode, "");
+            EXPECT_EQ(id.codingBytes, 0);
+        }
+        if (unit.contains("extendedIdentification")) {
+            EXPECT_EQ(id.extraLines[0], unit.at("extendedIdentification")[0]);
+            EXPECT_EQ(id.extraLines[1], unit.at("extendedIdentification")[1]);
+        }
+
+        ASSERT_EQ(kw1281ReadFaultCodes(link.port(), link.session), 0);
+        const json& faults = unit.value("faultCodes", json::array());
+        ASSERT_EQ(link.session.faultCount, faults.size());
+        for (size_t i = 0; i < faults.size(); ++i) {
+            EXPECT_EQ(link.session.faultCodes[i], faults[i].at("code"));
+            EXPECT_EQ(link.session.faultStatus[i], faults[i].at("status"));
+        }
+        EXPECT_EQ(kw1281KeepAlive(link.port(), link.session), 0);
+        EXPECT_EQ(kw1281EndCommunication(link.port(), link.session), 0);
+    }
+}
+
+std::string transportName(const ::testing::TestParamInfo<SimTransport>& transport) {
+    return test::toString(transport.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transports, Kw1281DemoVehicle,
+                         ::testing::Values(SimTransport::InProcess, SimTransport::Rfc2217Server),
+                         transportName);
+
+class Kw1281DemoEngine : public Kw1281DemoVehicle {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(link.connect(0x01), 2);
+        ASSERT_EQ(link.identify(), 0);
+    }
+    const json& engine = demoUnit(profile, "01");
+    Kw1281Connection link{SimTransport::InProcess, text};
+    LinkPort& port = link.port();
+    DiagSession& session = link.session;
+};
+
+TEST_F(Kw1281DemoEngine, MeasuringBlocksBasicSettingsAndGroup0) {
+    for (const json& group : engine.at("groups")) {
+        session.blockRequest[1] = group.at("group");
+        ASSERT_EQ(kw1281ReadMeasuringBlock(port, session), 0) << group.at("group");
+        const json& values = group.at("values");
+        ASSERT_EQ(session.blockValueCount, values.size());
+        for (size_t i = 0; i < values.size(); ++i)
+            expectValue(session.blockValues[i], values[i]);
+    }
+    session.blockRequest[1] = 1;
+    ASSERT_EQ(kw1281ReadBasicSetting(port, session), 0);
+    EXPECT_EQ(session.blockValueCount, 4);
+    EXPECT_EQ(session.blockValues[0].unit, "obr/min");
+
+    session.blockRequest[1] = 0;
+    ASSERT_EQ(kw1281ReadMeasuringBlock(port, session), 0);
+    ASSERT_EQ(session.blockValueCount, 10);
+    for (size_t i = 0; i < 10; ++i) {
+        EXPECT_EQ(session.blockValues[i].state, 2);
+        EXPECT_EQ(session.blockValues[i].raw[0], engine.at("group0")[i]);
+    }
+    session.blockRequest[1] = 5;
+    EXPECT_EQ(kw1281ReadMeasuringBlock(port, session), 1);
+    EXPECT_EQ(kw1281ReadBasicSetting(port, session), 1);
+}
+
+TEST_F(Kw1281DemoEngine, ReadinessLoginSingleReadingAndAdaptation) {
+    ASSERT_EQ(kw1281ReadReadiness(port, session), 0);
+    EXPECT_EQ(session.readinessCode, "10000001");  // status byte 0x81 of block 100
+    EXPECT_EQ(session.readinessResults[0], "Usterka");
+    EXPECT_EQ(session.readinessResults[1], "Sprawny");
+    EXPECT_EQ(session.readinessResults[7], "Usterka");
+
+    session.loginCode = engine.at("loginCode").get<uint16_t>() + 1;
+    EXPECT_EQ(kw1281Login(port, session), 1);
+    session.loginCode = engine.at("loginCode");
+    EXPECT_EQ(kw1281Login(port, session), 0);
+
+    const json& reading = engine.at("singleReadings")[0];
+    session.singleReadingChannel = reading.at("channel");
+    ASSERT_EQ(kw1281SingleReading(port, session), 0);
+    const int value = std::stoi(session.singleReadingValue);
+    EXPECT_GE(value, reading.at("value").at("min"));
+    EXPECT_LE(value, reading.at("value").at("max"));
+    session.singleReadingChannel = 9;
+    EXPECT_EQ(kw1281SingleReading(port, session), 1);
+
+    const json& channel = engine.at("adaptation")[0];
+    session.adaptationChannel = channel.at("channel");
+    ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
+    EXPECT_EQ(session.adaptationValue, channel.at("value"));
+    ASSERT_EQ(session.adaptationValueCount, channel.at("values").size());
+    expectValue(session.adaptationValues[0], channel.at("values")[0]);
+    const uint16_t inRange = channel.at("max");
+    session.adaptationNewValue = inRange;
+    ASSERT_EQ(kw1281TestAdaptation(port, session), 0);
+    EXPECT_EQ(session.adaptationValue, inRange);
+    session.adaptationNewValue = inRange + 1;
+    EXPECT_EQ(kw1281TestAdaptation(port, session), 1);
+    EXPECT_EQ(kw1281SaveAdaptation(port, session), 1);
+    session.adaptationNewValue = inRange;
+    ASSERT_EQ(kw1281SaveAdaptation(port, session), 0);
+    ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
+    EXPECT_EQ(session.adaptationValue, inRange);
+    session.adaptationChannel = 77;
+    EXPECT_EQ(kw1281ReadAdaptation(port, session), 1);
+}
+
+TEST_F(Kw1281DemoEngine, ClearingCodingAndTheOutputTestsToTheirEnd) {
+    ASSERT_EQ(kw1281ClearFaultCodes(port, session), 0);
+    ASSERT_EQ(kw1281ReadFaultCodes(port, session), 0);
+    EXPECT_EQ(session.faultCount, 0u);
+
+    session.codingValueInput = 7501;
+    session.workshopCodeInput = 4321;
+    ASSERT_EQ(kw1281WriteCoding(port, session), 0);
+    // The unit answers the coding with its identification.
+    ASSERT_EQ(kw1281ReadIdentification(port, session), 0);
+    EXPECT_EQ(session.identification.coding, "07501");
+    EXPECT_EQ(session.identification.workshopCode, "04321");
+    ASSERT_EQ(kw1281ReadIdentificationAgain(port, session), 0);
+    EXPECT_EQ(session.identification.coding, "07501");
+
+    for (const json& element : engine.at("outputTests")) {
+        ASSERT_EQ(kw1281OutputTest(port, session), 0);
+        EXPECT_EQ(session.outputTestElement, element);
+        // The session keeps the link alive while the user looks at the element.
+        ASSERT_EQ(kw1281KeepAlive(port, session), 0);
+    }
+    EXPECT_EQ(kw1281OutputTest(port, session), 3);
+}
+
+TEST_F(Kw1281DemoVehicle, TheClimateUnitSendsAHeaderThenShortValues) {
+    Kw1281Connection link(SimTransport::InProcess, text);
+    ASSERT_EQ(link.connect(0x08), 2);
+    ASSERT_EQ(link.identify(), 0);
+    for (const json& group : demoUnit(profile, "08").at("groups")) {
+        link.session.blockRequest[1] = group.at("group");
+        ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 3);
+        const json& values = group.at("values");
+        ASSERT_EQ(link.session.blockValueCount, values.size());
+        for (int repeat = 0; repeat < 2; ++repeat) {
+            ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 0);
+            ASSERT_EQ(link.session.blockValueCount, values.size());
+            for (size_t i = 0; i < values.size(); ++i) {
+                expectValue(link.session.blockValues[i], values[i]);
+                EXPECT_NE(link.session.blockValues[i].valueText, "");
+            }
+        }
+    }
+}
+
+TEST(Kw1281Coding, TheBlockWidthFollowsTheValueOrTheUnitsOwnWidth) {
+    const struct {
+        uint16_t coding;
+        uint8_t unitBytes;
+        std::vector<uint8_t> block;
+    } cases[] = {
+        {1, 1, {0x06, 0x00, 0x10, 0x02, 0x12, 0x34}},
+        {1, 0, {0x06, 0x00, 0x10, 0x02, 0x12, 0x34}},
+        {200, 1, {0x07, 0x00, 0x10, 0x01, 0x90, 0x12, 0x34}},
+        {1, 2, {0x07, 0x00, 0x10, 0x00, 0x02, 0x12, 0x34}},
+    };
+    for (const auto& c : cases) {
+        const Kw1281Block block = kw1281CodingBlock(c.coding, 0x1234, c.unitBytes);
+        EXPECT_EQ(std::vector<uint8_t>(block.bytes.begin(), block.bytes.begin() + block.length()),
+                  c.block)
+            << c.coding << " " << int(c.unitBytes);
+    }
+}
+
+TEST(Kw1281Coding, UnitsOfEitherWidthStoreTheCodingSent) {
+    const std::string profile = R"({"kw1281Units": [
+        {"address": "08", "coding": 5, "codingBytes": 1, "workshopCode": 7},
+        {"address": "17", "coding": 1, "codingBytes": 2, "workshopCode": 7}]})";
+    Kw1281Connection link(SimTransport::InProcess, profile);
+    for (const uint8_t address : {0x08, 0x17}) {
+        ASSERT_EQ(link.connect(address), 2);
+        ASSERT_EQ(link.identify(), 0);
+        link.session.codingValueInput = 3;
+        link.session.workshopCodeInput = 12;
+        ASSERT_EQ(kw1281WriteCoding(link.port(), link.session), 0);
+        ASSERT_EQ(kw1281ReadIdentification(link.port(), link.session), 0);
+        EXPECT_EQ(link.session.identification.coding, "00003") << int(address);
+        EXPECT_EQ(link.session.identification.workshopCode, "00012") << int(address);
+        ASSERT_EQ(kw1281EndCommunication(link.port(), link.session), 0);
+    }
+}
+
+TEST(Kw1281FaultCodes, OnlyTheFirstTwentyAreKept) {
+    std::string faults;
+    for (int i = 0; i < 22; ++i)
+        faults += (i ? ", " : "") + std::string(R"({"code": )") + std::to_string(1000 + i) +
+                  R"(, "status": )" + std::to_string(i) + "}";
+    Kw1281Connection link(
+        SimTransport::InProcess,
+        R"({"kw1281Units": [{"address": "17", "faultCodes": [)" + faults + "]}]}");
+    ASSERT_EQ(link.connect(0x17), 2);
+    ASSERT_EQ(link.identify(), 0);
+    ASSERT_EQ(kw1281ReadFaultCodes(link.port(), link.session), 0);
+    EXPECT_EQ(link.session.faultCount, 20u);
+    EXPECT_EQ(link.session.faultCodes[19], 1019u);
+    EXPECT_EQ(link.session.faultStatus[19], 19);
+}
+
+}  // namespace
+}  // namespace hd
