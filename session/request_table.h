@@ -23,7 +23,9 @@ struct RequestOutcome {
     std::function<int32_t(const DiagSession&)> chooseNext = {};
     uint8_t keepAlives = 0;     // keep-alive exchanges after the event (a failure loses the link)
     uint8_t canKeepAlives = 0;  // further ones on CAN only
-    bool endsLink = false;      // the run ends without a lost-link event
+    bool nextAfterKeepAlives = false;
+    bool endsLink = false;    // the run ends without a lost-link event
+    bool canReading = false;  // a reading that counts towards the CAN keep-alive of its loop
 };
 
 struct RequestRow {
@@ -37,5 +39,9 @@ struct RequestRow {
     bool shortensCanDelay = true;
     int8_t canReadingLoop = -1;
 };
+
+// The four CAN reading loops (measuring blocks, basic settings, output tests,
+// adaptation) each follow every third reading with a keep-alive.
+inline constexpr size_t kCanReadingLoops = 4;
 
 }  // namespace hd

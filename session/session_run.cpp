@@ -5,6 +5,7 @@
 
 #include "link/connection.h"
 #include "link/kw1281_services.h"
+#include "link/kwp2000_services.h"
 #include "link/slow_codes.h"
 
 namespace hd {
@@ -14,15 +15,21 @@ namespace {
 // an unknown request does not keep a core busy.
 constexpr auto kIdlePassPause = std::chrono::milliseconds(2);
 
+// On CAN the idle channel test follows 50 ms after a service, then every 350 ms.
+constexpr int32_t kCanDelayAfterService = 50;
+constexpr int32_t kCanDelayWhenIdle = 350;
+
 }  // namespace
 
 SessionRun::SessionRun(LinkPort& port, DiagSession& session, SessionCompanions& companions,
-                       EventSink& events, const std::atomic<bool>& terminated)
+                       EventSink& events, const std::atomic<bool>& terminated,
+                       CanReadingCounters& canReadings)
     : port_(port),
       session_(session),
       companions_(companions),
       events_(events),
-      terminated_(terminated) {}
+      terminated_(terminated),
+      canReadings_(canReadings) {}
 
 void SessionRun::run(uint8_t kLineFirst) {
     switch (session_.sessionMode) {
@@ -53,7 +60,19 @@ void SessionRun::connectionRun(uint8_t kLineFirst) {
             session_.request = Kw1281Identify;
             session_.linkActive = 1;
             setKw1281Availability(session_);
-            serveRequests(kw1281Rows(), EvKw1281LinkLost);
+            keepAlive_ = kw1281KeepAlive;
+            lostEvent_ = EvKw1281LinkLost;
+            serveRequests(kw1281Rows());
+            return;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            post(EvKwp2000Connected);
+            session_.request = Kwp2000StartSession;
+            session_.linkActive = 1;
+            keepAlive_ = kwp2000::keepAlive;
+            lostEvent_ = EvLinkLost;
+            onCan_ = kind == ProtocolKind::Kwp2000Can;
+            serveRequests(kwp2000Rows());
             return;
         default:
             post(EvUnknownProtocol);
@@ -62,8 +81,7 @@ void SessionRun::connectionRun(uint8_t kLineFirst) {
     }
 }
 
-void SessionRun::serveRequests(const std::vector<RequestRow>& rows, uint8_t lostEvent) {
-    lostEvent_ = lostEvent;
+void SessionRun::serveRequests(const std::vector<RequestRow>& rows) {
     while (active()) {
         bool served = false;
         for (const RequestRow& row : rows) {
@@ -81,7 +99,7 @@ void SessionRun::serveRequests(const std::vector<RequestRow>& rows, uint8_t lost
 
 bool SessionRun::serveOnce(const RequestRow& row) {
     if (row.before != kUnchanged) session_.request = static_cast<uint16_t>(row.before);
-    if (onCan_ && row.shortensCanDelay) session_.canSendDelay = 50;
+    if (onCan_ && row.shortensCanDelay) session_.canSendDelay = kCanDelayAfterService;
     const int result = row.service();
     const auto outcome =
         std::find_if(row.outcomes.begin(), row.outcomes.end(),
@@ -93,13 +111,27 @@ bool SessionRun::serveOnce(const RequestRow& row) {
     if (outcome->endsLink) session_.linkActive = 0;
     if (outcome->event != kNoEvent) post(static_cast<uint8_t>(outcome->event));
     const int32_t next = outcome->chooseNext ? outcome->chooseNext(session_) : outcome->next;
-    if (next != kUnchanged) session_.request = static_cast<uint16_t>(next);
-    return keepAliveTimes(outcome->keepAlives + (onCan_ ? outcome->canKeepAlives : 0)) && active();
+    const auto setNext = [&] {
+        if (next != kUnchanged) session_.request = static_cast<uint16_t>(next);
+    };
+    if (!outcome->nextAfterKeepAlives) setNext();
+    if (!keepAliveTimes(outcome->keepAlives + (onCan_ ? outcome->canKeepAlives : 0))) return false;
+    if (outcome->nextAfterKeepAlives) setNext();
+    if (onCan_ && outcome->canReading && row.canReadingLoop >= 0) {
+        uint32_t& readings = canReadings_[static_cast<size_t>(row.canReadingLoop)];
+        if (readings == 2) {
+            readings = 0;
+            if (!keepAliveTimes(1)) return false;
+        } else {
+            ++readings;
+        }
+    }
+    return active();
 }
 
 bool SessionRun::keepAliveTimes(int count) {
     for (int i = 0; i < count; ++i) {
-        if (kw1281KeepAlive(port_, session_) < 0) {
+        if (keepAlive_(port_, session_) < 0) {
             loseLink();
             return false;
         }
@@ -112,96 +144,322 @@ void SessionRun::loseLink() {
     post(lostEvent_);
 }
 
+std::function<int()> SessionRun::call(Service service) {
+    return [this, service] { return service(port_, session_); };
+}
+
 std::vector<RequestRow> SessionRun::kw1281Rows() {
-    const auto service = [this](int (*fn)(LinkPort&, DiagSession&)) {
-        return [this, fn] { return fn(port_, session_); };
-    };
-    const std::vector<RequestOutcome> identification{
-        {0, EvKw1281Identification},
-        {1},
-        {0x80, EvKw1281IdentificationPartial, Kw1281ReadMoreIdentification}};
-    const std::vector<RequestOutcome> acknowledged{{0}, {1}};
+    const std::vector<RequestOutcome> identification{{.result = 0, .event = EvKw1281Identification},
+                                                     {.result = 1},
+                                                     {.result = 0x80,
+                                                      .event = EvKw1281IdentificationPartial,
+                                                      .next = Kw1281ReadMoreIdentification}};
+    const std::vector<RequestOutcome> anyAnswer{{.result = 0}, {.result = 1}};
+    const std::vector<RequestOutcome> ended{{.result = 0, .endsLink = true},
+                                            {.result = 1, .endsLink = true}};
     return {
-        {Kw1281Idle, false, kUnchanged, service(kw1281KeepAlive), {{0, EvLinkAlive}}},
-        {Kw1281Identify, false, Kw1281Idle, service(kw1281ReadIdentification), identification},
-        {Kw1281Reidentify, false, Kw1281Idle, service(kw1281ReadIdentificationAgain),
-         identification},
+        {Kw1281Idle,
+         false,
+         kUnchanged,
+         call(kw1281KeepAlive),
+         {{.result = 0, .event = EvLinkAlive}}},
+        {Kw1281Identify, false, Kw1281Idle, call(kw1281ReadIdentification), identification},
+        {Kw1281Reidentify, false, Kw1281Idle, call(kw1281ReadIdentificationAgain), identification},
         {Kw1281ReadMoreIdentification,
          false,
          Kw1281Idle,
-         service(kw1281ReadExtendedIdentification),
-         {{0, EvKw1281MoreIdentification}, {1}}},
+         call(kw1281ReadExtendedIdentification),
+         {{.result = 0, .event = EvKw1281MoreIdentification}, {.result = 1}}},
         {Kw1281ReadFaultCodes,
          false,
          Kw1281Idle,
-         service(kw1281ReadFaultCodes),
-         {{0, EvKw1281Faults}, {1, EvKw1281FaultsFailed}}},
+         call(kw1281ReadFaultCodes),
+         {{.result = 0, .event = EvKw1281Faults}, {.result = 1, .event = EvKw1281FaultsFailed}}},
         {Kw1281ClearFaultCodes,
          false,
          Kw1281Idle,
-         service(kw1281ClearFaultCodes),
-         {{0, EvKw1281FaultsCleared, Kw1281ReadFaultCodes}, {1, EvKw1281ClearFailed}}},
+         call(kw1281ClearFaultCodes),
+         {{.result = 0, .event = EvKw1281FaultsCleared, .next = Kw1281ReadFaultCodes},
+          {.result = 1, .event = EvKw1281ClearFailed}}},
         {Kw1281ReadBlock,
          true,
          kUnchanged,
-         service(kw1281ReadMeasuringBlock),
-         {{0, EvKw1281BlockValues}, {1, EvKw1281BlockFailed, Kw1281Idle}, {2}, {3}}},
-        {Kw1281StartBlock, false, Kw1281ReadBlock, service(kw1281KeepAlive), acknowledged},
+         call(kw1281ReadMeasuringBlock),
+         {{.result = 0, .event = EvKw1281BlockValues},
+          {.result = 1, .event = EvKw1281BlockFailed, .next = Kw1281Idle},
+          {.result = 2},
+          {.result = 3}}},
+        {Kw1281StartBlock, false, Kw1281ReadBlock, call(kw1281KeepAlive), anyAnswer},
         {Kw1281ReadReadiness,
          false,
          Kw1281Idle,
-         service(kw1281ReadReadiness),
-         {{0, EvKw1281Readiness}, {1, EvKw1281NoReadiness}, {2, EvKw1281NoReadiness}}},
+         call(kw1281ReadReadiness),
+         {{.result = 0, .event = EvKw1281Readiness},
+          {.result = 1, .event = EvKw1281NoReadiness},
+          {.result = 2, .event = EvKw1281NoReadiness}}},
         {Kw1281Login,
          false,
          Kw1281Idle,
-         service(kw1281Login),
-         {{0, EvKw1281LoginAccepted}, {1, EvKw1281LoginRefused}}},
+         call(kw1281Login),
+         {{.result = 0, .event = EvKw1281LoginAccepted},
+          {.result = 1, .event = EvKw1281LoginRefused}}},
         {Kw1281ReadBasicSetting,
          true,
          kUnchanged,
-         service(kw1281ReadBasicSetting),
-         {{0, EvKw1281BasicSettingValues}, {1, EvKw1281BasicSettingFailed, Kw1281Idle}, {2}, {3}}},
-        {Kw1281StartBasicSetting, false, Kw1281ReadBasicSetting, service(kw1281KeepAlive),
-         acknowledged},
+         call(kw1281ReadBasicSetting),
+         {{.result = 0, .event = EvKw1281BasicSettingValues},
+          {.result = 1, .event = EvKw1281BasicSettingFailed, .next = Kw1281Idle},
+          {.result = 2},
+          {.result = 3}}},
+        {Kw1281StartBasicSetting, false, Kw1281ReadBasicSetting, call(kw1281KeepAlive), anyAnswer},
         {Kw1281WriteCoding,
          false,
          Kw1281Identify,
-         service(kw1281WriteCoding),
-         {{0, EvKw1281CodingAccepted}}},
+         call(kw1281WriteCoding),
+         {{.result = 0, .event = EvKw1281CodingAccepted}}},
         {Kw1281OutputTest,
          false,
          Kw1281Idle,
-         service(kw1281OutputTest),
-         {{0, EvKw1281TestElement},
-          {1, EvKw1281TestFailed},
-          {2, EvKw1281TestsFinished},
-          {3, EvKw1281TestsEnded, kUnchanged, {}, 0, 0, true}}},
+         call(kw1281OutputTest),
+         {{.result = 0, .event = EvKw1281TestElement},
+          {.result = 1, .event = EvKw1281TestFailed},
+          {.result = 2, .event = EvKw1281TestsFinished},
+          {.result = 3, .event = EvKw1281TestsEnded, .endsLink = true}}},
         {Kw1281ReadAdaptation,
          true,
          kUnchanged,
-         service(kw1281ReadAdaptation),
-         {{0, EvKw1281AdaptationValues}, {1, EvKw1281ChannelRefused, Kw1281Idle}}},
+         call(kw1281ReadAdaptation),
+         {{.result = 0, .event = EvKw1281AdaptationValues},
+          {.result = 1, .event = EvKw1281ChannelRefused, .next = Kw1281Idle}}},
         {Kw1281TestAdaptation,
          true,
          Kw1281TestAdaptation,
-         service(kw1281TestAdaptation),
-         {{0, EvKw1281AdaptationTested}, {1, EvKw1281AdaptationRefused, Kw1281ReadAdaptation}}},
+         call(kw1281TestAdaptation),
+         {{.result = 0, .event = EvKw1281AdaptationTested},
+          {.result = 1, .event = EvKw1281AdaptationRefused, .next = Kw1281ReadAdaptation}}},
         {Kw1281SaveAdaptation,
          false,
          Kw1281ReadAdaptation,
-         service(kw1281SaveAdaptation),
-         {{0, EvKw1281AdaptationSaved}, {1, EvKw1281AdaptationNotSaved}}},
+         call(kw1281SaveAdaptation),
+         {{.result = 0, .event = EvKw1281AdaptationSaved},
+          {.result = 1, .event = EvKw1281AdaptationNotSaved}}},
         {Kw1281SingleReading,
          true,
          kUnchanged,
-         service(kw1281SingleReading),
-         {{0, EvSingleReadingValue}, {1, EvSingleReadingRefused, Kw1281Idle}}},
-        {Kw1281EndSession,
+         call(kw1281SingleReading),
+         {{.result = 0, .event = EvSingleReadingValue},
+          {.result = 1, .event = EvSingleReadingRefused, .next = Kw1281Idle}}},
+        {Kw1281EndSession, false, kUnchanged, call(kw1281EndCommunication), ended},
+    };
+}
+
+std::vector<RequestRow> SessionRun::kwp2000Rows() {
+    using namespace kwp2000;
+    const std::vector<RequestOutcome> anyAnswer{{.result = 0}, {.result = 1}};
+    const std::vector<RequestOutcome> channelRefused{{.result = 0, .next = Kwp2000ReadAdaptation},
+                                                     {.result = 1, .event = EvChannelRefused}};
+    // The output-test reading: the next step depends on the kind of test.
+    const auto afterElement = [](const DiagSession& s) -> int32_t {
+        return s.available.hasSelectiveOutputTests == 1 ? Kwp2000NextOutputTest : Kwp2000Idle;
+    };
+    const auto outputTestReading = [&](int16_t valuesEvent, bool chooseNext) {
+        std::vector<RequestOutcome> outcomes;
+        for (int result : {0, kOutputTestValues, kOutputTestElement}) {
+            RequestOutcome values{
+                .result = result, .event = valuesEvent, .canReading = !chooseNext};
+            if (chooseNext) values.chooseNext = afterElement;
+            outcomes.push_back(values);
+        }
+        outcomes.push_back(
+            {.result = kOutputTestsEnded, .event = EvAcknowledged, .next = Kwp2000Idle});
+        outcomes.push_back({.result = 1, .event = EvOutputTestFailed, .next = Kwp2000Idle});
+        return outcomes;
+    };
+    // The idle channel test waits the pause, which then grows for the next one.
+    const std::function<int()> idleKeepAlive = [this] {
+        const int result = kwp2000::keepAlive(port_, session_);
+        if (onCan_) session_.canSendDelay = kCanDelayWhenIdle;
+        return result;
+    };
+    return {
+        {Kwp2000StartSession,
+         false,
+         Kwp2000Idle,
+         call(startSession),
+         {{.result = 0, .event = EvSessionStarted, .next = Kwp2000Identify}, {.result = 1}}},
+        {Kwp2000Idle,
          false,
          kUnchanged,
-         service(kw1281EndCommunication),
-         {{0, kNoEvent, kUnchanged, {}, 0, 0, true}, {1, kNoEvent, kUnchanged, {}, 0, 0, true}}},
+         idleKeepAlive,
+         {{.result = 0, .event = EvLinkAlive}, {.result = 1}},
+         false},
+        {Kwp2000Identify,
+         false,
+         kUnchanged,
+         call(readIdentification),
+         {{.result = 0, .event = EvIdentification, .next = Kwp2000Identify2}, {.result = 1}}},
+        {Kwp2000Identify2,
+         false,
+         Kwp2000ReadFunctionList,
+         call(readIdentification2),
+         {{.result = 0, .event = EvIdentification2}, {.result = 1}}},
+        {Kwp2000ReadFunctionList,
+         false,
+         kUnchanged,
+         call(readFunctionList),
+         {{.result = 0, .event = EvFunctionList, .next = Kwp2000Idle}, {.result = 1}}},
+        {Kwp2000ReadFaultCodes,
+         false,
+         Kwp2000Idle,
+         call(readFaultCodes),
+         {{.result = 0, .event = EvFaults, .next = Kwp2000ReadFaultDetails, .keepAlives = 1},
+          {.result = 1, .event = EvFaultsFailed}}},
+        {Kwp2000ReadFaultDetails,
+         false,
+         Kwp2000Idle,
+         call(readFaultDetails),
+         {{.result = 0, .event = EvFaultDetails}, {.result = 1}}},
+        {Kwp2000ClearFaultCodes,
+         false,
+         Kwp2000Idle,
+         call(clearFaultCodes),
+         {{.result = 0, .event = EvFaultsCleared, .next = Kwp2000ReadFaultCodes, .keepAlives = 3},
+          {.result = 1, .event = EvClearFailed}}},
+        {Kwp2000ReadBlock,
+         true,
+         kUnchanged,
+         call(readMeasuringBlock),
+         {{.result = 0, .event = EvBlockValues, .canReading = true},
+          {.result = 1, .event = EvBlockFailed, .next = Kwp2000Idle}},
+         true,
+         0},
+        {Kwp2000StartBlock, false, Kwp2000ReadBlock, call(keepAlive), anyAnswer},
+        {Kwp2000BlockToBasicSetting, false, Kwp2000StartBasicSetting, call(keepAlive), anyAnswer,
+         false},
+        {Kwp2000ReadReadiness,
+         false,
+         Kwp2000Idle,
+         call(readReadiness),
+         {{.result = 0, .event = EvReadiness}, {.result = 1, .event = EvNoReadiness}}},
+        {Kwp2000ReadExtendedIdentification,
+         false,
+         Kwp2000Idle,
+         call(readExtendedIdentification),
+         {{.result = 0, .event = EvExtendedIdentification},
+          {.result = 1, .event = EvNoExtendedIdentification}}},
+        {Kwp2000Login,
+         false,
+         Kwp2000Idle,
+         call(login),
+         {{.result = 0, .event = EvLoginAccepted}, {.result = 1, .event = EvLoginRefused}}},
+        {Kwp2000StartBasicSetting,
+         false,
+         Kwp2000ReadBasicSetting,
+         call(startBasicSetting),
+         {{.result = 0}, {.result = 1, .event = EvNoBasicSetting, .next = Kwp2000Idle}}},
+        {Kwp2000ReadBasicSetting,
+         true,
+         kUnchanged,
+         call(readBasicSetting),
+         {{.result = 0, .event = EvBasicSettingValues, .canReading = true},
+          {.result = 1, .event = EvBasicSettingFailed, .next = Kwp2000Idle}},
+         true,
+         1},
+        {Kwp2000StopBasicSetting, false, Kwp2000Idle, call(stopBasicSetting), anyAnswer},
+        {Kwp2000ResumeBasicSetting, false, Kwp2000ReadBasicSetting, call(switchOnBasicSetting),
+         anyAnswer},
+        {Kwp2000RestartBasicSetting,
+         false,
+         kUnchanged,
+         call(stopBasicSetting),
+         {{.result = 0, .next = Kwp2000StartBasicSetting, .keepAlives = 1}, {.result = 1}}},
+        {Kwp2000BasicSettingToBlock,
+         false,
+         kUnchanged,
+         call(stopBasicSetting),
+         {{.result = 0, .next = Kwp2000StartBlock}, {.result = 1}},
+         false},
+        {Kwp2000WriteCoding,
+         false,
+         Kwp2000Idle,
+         call(writeCoding),
+         {{.result = 0,
+           .event = EvCodingAccepted,
+           .next = Kwp2000Identify,
+           .keepAlives = 6,
+           .nextAfterKeepAlives = true},
+          {.result = 1, .event = EvCodingRefused}}},
+        {Kwp2000StartOutputTests,
+         false,
+         Kwp2000Idle,
+         call(startOutputTests),
+         {{.result = 0, .next = Kwp2000ReadOutputTest}, {.result = 1, .event = EvNoOutputTests}}},
+        {Kwp2000ReadOutputTest, false, kUnchanged, call(readOutputTest),
+         outputTestReading(EvOutputTestElement, true)},
+        {Kwp2000NextOutputTest,
+         false,
+         Kwp2000Idle,
+         call(nextOutputTest),
+         {{.result = 0, .next = Kwp2000RunOutputTest}, {.result = 1, .event = EvOutputTestFailed}}},
+        {Kwp2000RunOutputTest, true, kUnchanged, call(readOutputTest),
+         outputTestReading(EvOutputTestValues, false), true, 2},
+        {Kwp2000AdvanceOutputTest,
+         false,
+         Kwp2000Idle,
+         call(advanceOutputTest),
+         {{.result = 0,
+           .chooseNext = [](const DiagSession& s) -> int32_t {
+               return s.available.hasSelectiveOutputTests == 1 ? Kwp2000Idle
+                                                               : Kwp2000ReadOutputTest;
+           }},
+          {.result = 1}}},
+        {Kwp2000StopOutputTests, false, Kwp2000Idle, call(stopOutputTests), anyAnswer, false},
+        {Kwp2000StartAdaptation,
+         false,
+         Kwp2000Idle,
+         call(startAdaptation),
+         {{.result = 0, .next = Kwp2000OpenAdaptationChannel},
+          {.result = 1, .event = EvNoAdaptation}}},
+        {Kwp2000OpenAdaptationChannel,
+         false,
+         Kwp2000Idle,
+         call(readAdaptation),
+         {{.result = 0, .next = Kwp2000PrepareAdaptation},
+          {.result = 1, .event = EvChannelRefused}}},
+        {Kwp2000PrepareAdaptation, false, Kwp2000Idle, call(selectAdaptationChannel),
+         channelRefused},
+        {Kwp2000ChangeAdaptationChannel,
+         false,
+         Kwp2000StartAdaptation,
+         call(stopAdaptation),
+         {{.result = 0, .keepAlives = 1}, {.result = 1, .keepAlives = 1}}},
+        {Kwp2000ReadAdaptation,
+         true,
+         kUnchanged,
+         call(readAdaptation),
+         {{.result = 0, .event = EvAdaptationValues, .canReading = true},
+          {.result = 1, .event = EvChannelRefused, .next = Kwp2000Idle}},
+         true,
+         3},
+        {Kwp2000StopAdaptation, false, Kwp2000Idle, call(stopAdaptation), anyAnswer},
+        {Kwp2000TestAdaptation,
+         false,
+         Kwp2000ReadAdaptation,
+         call(testAdaptation),
+         {{.result = 0, .event = EvAdaptationTestPassed},
+          {.result = 1, .event = EvAdaptationTestFailed}}},
+        {Kwp2000SaveAdaptation,
+         false,
+         Kwp2000ReadAdaptation,
+         call(saveAdaptation),
+         {{.result = 0, .event = EvAdaptationSaved, .canKeepAlives = 5},
+          {.result = 1, .event = EvAdaptationNotSaved}}},
+        {Kwp2000EndSession,
+         false,
+         kUnchanged,
+         call(endCommunication),
+         {{.result = 0, .endsLink = true}, {.result = 1, .endsLink = true}},
+         false},
     };
 }
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "link/link_port.h"
@@ -14,16 +15,23 @@
 
 namespace hd {
 
+// Kept by the thread across runs: the answers each CAN reading loop has had
+// since its last keep-alive.
+using CanReadingCounters = std::array<uint32_t, kCanReadingLoops>;
+
 class SessionRun {
 public:
     SessionRun(LinkPort& port, DiagSession& session, SessionCompanions& companions,
-               EventSink& events, const std::atomic<bool>& terminated);
+               EventSink& events, const std::atomic<bool>& terminated,
+               CanReadingCounters& canReadings);
 
     void run(uint8_t kLineFirst);
 
 private:
+    using Service = int (*)(LinkPort&, DiagSession&);
+
     void connectionRun(uint8_t kLineFirst);
-    void serveRequests(const std::vector<RequestRow>& rows, uint8_t lostEvent);
+    void serveRequests(const std::vector<RequestRow>& rows);
     bool serveOnce(const RequestRow& row);
     bool keepAliveTimes(int count);
     void loseLink();
@@ -31,14 +39,18 @@ private:
     bool active() const { return session_.linkActive == 1 && !terminated_; }
     bool requested(uint16_t code) const { return active() && session_.request == code; }
     void post(uint8_t event) { events_.postEvent(event); }
+    std::function<int()> call(Service service);
 
     std::vector<RequestRow> kw1281Rows();
+    std::vector<RequestRow> kwp2000Rows();
 
     LinkPort& port_;
     DiagSession& session_;
     SessionCompanions& companions_;
     EventSink& events_;
     const std::atomic<bool>& terminated_;
+    CanReadingCounters& canReadings_;
+    Service keepAlive_ = nullptr;
     uint8_t lostEvent_ = EvKw1281LinkLost;
     bool onCan_ = false;
 };

@@ -5,8 +5,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "session/session_run.h"
-
 namespace hd {
 namespace {
 
@@ -48,7 +46,8 @@ bool SessionThread::start(uint8_t kLineFirst) {
 void SessionThread::execute(uint8_t kLineFirst) {
     priorityKind_ = raiseOwnPriority();
     try {
-        SessionRun(port_, session_, companions_, events_, terminated_).run(kLineFirst);
+        SessionRun(port_, session_, companions_, events_, terminated_, canReadings_)
+            .run(kLineFirst);
     } catch (...) {
         // A run that fails ends like any other: only the done flag tells.
     }

@@ -12,6 +12,7 @@
 #include "link/link_port.h"
 #include "session/diag_session.h"
 #include "session/event_sink.h"
+#include "session/session_run.h"
 
 namespace hd {
 
@@ -47,6 +48,7 @@ private:
     EventSink& events_;
     std::atomic<bool> terminated_{false};
     std::atomic<int> priorityKind_{0};
+    CanReadingCounters canReadings_{};
     std::thread thread_;
 };
 
