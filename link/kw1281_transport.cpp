@@ -22,8 +22,6 @@ namespace kw1281 {
 namespace {
 
 constexpr uint8_t kBlockEnd = 0x03;
-// Inter-byte time: each side waits this long before a complement or a next byte.
-constexpr int64_t kInterByteMs = 4;
 constexpr int64_t kReceiveTimeoutMs = 3500;
 constexpr int64_t kComplementWriteTimeoutMs = 500;
 constexpr int64_t kByteWriteTimeoutMs = 1000;

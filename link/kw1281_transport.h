@@ -63,6 +63,8 @@ namespace kw1281 {
 constexpr int64_t kLeadMs = 150;
 // Measuring-block and basic-setting requests give the unit more time.
 constexpr int64_t kValueRequestLeadMs = 200;
+// Inter-byte time: each side waits this long before a complement or a next byte.
+constexpr int64_t kInterByteMs = 4;
 
 // One byte from the unit (0..255), or the read's failure. With `acknowledge`
 // the complement goes back after the 4 ms inter-byte time.

@@ -21,6 +21,8 @@ public:
     // The next byte the tester put on the line; nullopt after the time-out
     // (protocol time) or once the line has been taken away.
     virtual std::optional<uint8_t> receive(ProtocolDuration timeout) = 0;
+    // When the byte that receive() returned last had fully arrived (protocol time).
+    virtual ProtocolDuration lastReceivedAt() const = 0;
     // Puts one byte on the line; the tester receives it.
     virtual void send(uint8_t byte) = 0;
     // Waits (protocol time); false when the line was taken away meanwhile.

@@ -1,5 +1,7 @@
 #include "sim/kw1281_unit_link.h"
 
+#include <algorithm>
+
 namespace hd::sim {
 namespace {
 
@@ -14,29 +16,45 @@ uint8_t complement(uint8_t byte) {
 }  // namespace
 
 Kw1281UnitLink::Kw1281UnitLink(KLineEndpoint& line, const Kw1281UnitConfig& config)
-    : line_(line), config_(config) {}
+    : line_(line), config_(config), lineTime_(clock::now()) {}
 
 bool Kw1281UnitLink::gone() const {
     const auto silentAfter = config_.inject.silentAfterBlocks;
     return line_.closed() || (silentAfter && blocksSent_ >= *silentAfter);
 }
 
+void Kw1281UnitLink::pause(ProtocolDuration duration) {
+    lineTime_ += duration;
+    line_.pause(lineTime_ - clock::now());
+}
+
 void Kw1281UnitLink::transmit(uint8_t byte) {
     // The byte reaches the tester when its stop bit has gone out.
-    line_.pause(kByteTime);
+    pause(kByteTime);
     line_.send(byte);
 }
 
+std::optional<uint8_t> Kw1281UnitLink::receiveWithin(ProtocolDuration window) {
+    const ProtocolDuration end = lineTime_ + window;
+    const auto byte = line_.receive(end - clock::now());
+    if (!byte) return std::nullopt;
+    // A byte that came after the window is too late, however soon the unit
+    // looked; it is gone from the line all the same.
+    const ProtocolDuration arrival = line_.lastReceivedAt();
+    if (arrival > end) return std::nullopt;
+    lineTime_ = std::max(lineTime_, arrival);
+    return byte;
+}
+
 bool Kw1281UnitLink::awaitComplement(uint8_t byte) {
-    const auto answer = line_.receive(kByteWindow);
-    return answer == complement(byte);
+    return receiveWithin(kByteWindow) == complement(byte);
 }
 
 void Kw1281UnitLink::acknowledge(uint8_t byte) {
-    line_.pause(kInterByte);
+    pause(kInterByte);
     if (config_.inject.wrongComplementAt == complementsSent_) {
         transmit(static_cast<uint8_t>(complement(byte) ^ 0x5A));
-        line_.pause(kInterByte);
+        pause(kInterByte);
     }
     ++complementsSent_;
     transmit(complement(byte));
@@ -46,11 +64,11 @@ bool Kw1281UnitLink::wakeUp() {
     const Kw1281Injection& inject = config_.inject;
     // A unit hears its address only on a line that was quiet before it.
     if (line_.idleBeforeAddress() < kIdleBeforeAddress || inject.noSync) return false;
-    if (!line_.pause(config_.syncDelay - kByteTime)) return false;
+    pause(config_.syncDelay - kByteTime);
     transmit(inject.syncByte);
-    line_.pause(kSyncToKeyByte);
+    pause(kSyncToKeyByte);
     transmit(config_.keyBytes[0]);
-    line_.pause(kKeyByteGap);
+    pause(kKeyByteGap);
     transmit(config_.keyBytes[1]);
     return awaitComplement(config_.keyBytes[1]);
 }
@@ -60,28 +78,27 @@ bool Kw1281UnitLink::sendBlock(const UnitBlock& block) {
     std::vector<uint8_t> bytes{static_cast<uint8_t>(block.data.size() + 3), ++counter_,
                                block.title};
     bytes.insert(bytes.end(), block.data.begin(), block.data.end());
-    line_.pause(kAnswerDelay - kByteTime);
+    pause(kAnswerDelay - kByteTime);
     if (config_.inject.garbageBeforeBlock == blocksSent_) {
         for (uint8_t byte : config_.inject.garbage)
             transmit(byte);
     }
     for (size_t i = 0; i < bytes.size(); ++i) {
-        if (i > 0) line_.pause(kInterByte);
+        if (i > 0) pause(kInterByte);
         transmit(bytes[i]);
         if (!awaitComplement(bytes[i])) return false;
     }
-    line_.pause(kInterByte);
+    pause(kInterByte);
     transmit(kBlockEnd);
     ++blocksSent_;
     return true;
 }
 
 std::optional<UnitBlock> Kw1281UnitLink::receiveBlock() {
-    const ProtocolDuration deadline = clock::now() + kLinkTimeout;
+    // The tester's next block must start within the link time-out of our last one.
+    const ProtocolDuration deadline = lineTime_ + kLinkTimeout;
     while (!gone()) {
-        const ProtocolDuration left = deadline - clock::now();
-        if (left <= ProtocolDuration::zero()) return std::nullopt;
-        const auto length = line_.receive(left);
+        const auto length = receiveWithin(deadline - lineTime_);
         if (!length) return std::nullopt;
         if (auto block = receiveBlockStartingWith(*length)) return block;
     }
@@ -94,12 +111,12 @@ std::optional<UnitBlock> Kw1281UnitLink::receiveBlockStartingWith(uint8_t length
     acknowledge(length);
     std::vector<uint8_t> bytes;  // counter, title, data
     for (int i = 1; i < length; ++i) {
-        const auto byte = line_.receive(kByteWindow);
+        const auto byte = receiveWithin(kByteWindow);
         if (!byte) return std::nullopt;
         acknowledge(*byte);
         bytes.push_back(*byte);
     }
-    if (line_.receive(kByteWindow) != kBlockEnd) return std::nullopt;
+    if (receiveWithin(kByteWindow) != kBlockEnd) return std::nullopt;
     // The tester counts on from our last block; anything else is not for us.
     if (bytes[0] != static_cast<uint8_t>(counter_ + 1)) return std::nullopt;
     counter_ = bytes[0];

@@ -58,13 +58,20 @@ public:
     bool gone() const;
 
 private:
+    // Waits `duration` after the unit's last event on the line.
+    void pause(ProtocolDuration duration);
     void transmit(uint8_t byte);
+    // The tester's next byte, if it comes within `window` of the unit's last event.
+    std::optional<uint8_t> receiveWithin(ProtocolDuration window);
     bool awaitComplement(uint8_t byte);
     void acknowledge(uint8_t byte);
     std::optional<UnitBlock> receiveBlockStartingWith(uint8_t length);
 
     KLineEndpoint& line_;
     const Kw1281UnitConfig& config_;
+    // The unit times everything from the end of the last byte it sent or
+    // received, not from when its thread woke up, as a real unit's UART would.
+    ProtocolDuration lineTime_;
     uint8_t counter_ = 0;
     unsigned blocksSent_ = 0;
     unsigned complementsSent_ = 0;

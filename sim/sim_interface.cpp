@@ -15,6 +15,8 @@ using std::chrono::milliseconds;
 constexpr milliseconds kFiveBaudDuration{2000};
 // A command packet whose bytes stop for this long is abandoned.
 constexpr milliseconds kPacketGap{100};
+// A unit's pause sleeps until this close to its end and spins the rest.
+constexpr std::chrono::microseconds kSpinMargin{250};
 
 bool hasOddParity(uint8_t byte) {
     return std::popcount(byte) % 2 == 1;
@@ -39,10 +41,10 @@ public:
         thread_.join();
     }
 
-    void fromTester(uint8_t byte) {
+    void fromTester(uint8_t byte, ProtocolDuration arrival) {
         {
             std::lock_guard lock(mutex_);
-            received_.push_back(byte);
+            received_.push_back({byte, arrival});
         }
         changed_.notify_all();
     }
@@ -52,9 +54,15 @@ public:
         changed_.wait_until(lock, clock::realDeadlineAfter(timeout),
                             [this] { return closed_ || !received_.empty(); });
         if (closed_ || received_.empty()) return std::nullopt;
-        const uint8_t byte = received_.front();
+        const auto [byte, arrival] = received_.front();
         received_.pop_front();
+        lastArrival_ = arrival;
         return byte;
+    }
+
+    ProtocolDuration lastReceivedAt() const override {
+        std::lock_guard lock(mutex_);
+        return lastArrival_;
     }
 
     void send(uint8_t byte) override {
@@ -65,9 +73,16 @@ public:
     }
 
     bool pause(ProtocolDuration duration) override {
-        std::unique_lock lock(mutex_);
-        return !changed_.wait_until(lock, clock::realDeadlineAfter(duration),
-                                    [this] { return closed_; });
+        // Sleeping to just before the end and spinning the rest keeps the
+        // unit's byte timing to a few microseconds.
+        const RealTimePoint end = clock::realDeadlineAfter(duration);
+        {
+            std::unique_lock lock(mutex_);
+            if (changed_.wait_until(lock, end - kSpinMargin, [this] { return closed_; }))
+                return false;
+        }
+        clock::sleepUntilPrecise(end);
+        return !closed();
     }
 
     bool closed() const override {
@@ -82,7 +97,12 @@ private:
     const ProtocolDuration idleBeforeAddress_;
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<uint8_t> received_;
+    struct ReceivedByte {
+        uint8_t byte;
+        ProtocolDuration arrival;
+    };
+    std::deque<ReceivedByte> received_;
+    ProtocolDuration lastArrival_{};
     bool closed_ = false;
     std::thread thread_;
 };
@@ -105,7 +125,7 @@ void SimInterface::hostWrite(std::span<const uint8_t> bytes) {
     {
         std::lock_guard lock(inputMutex_);
         for (uint8_t b : bytes)
-            inputs_.push_back({Input::Kind::Byte, b});
+            inputs_.push_back({Input::Kind::Byte, b, clock::now()});
     }
     inputReady_.notify_all();
 }
@@ -113,7 +133,7 @@ void SimInterface::hostWrite(std::span<const uint8_t> bytes) {
 void SimInterface::hostSetDtr(bool active) {
     {
         std::lock_guard lock(inputMutex_);
-        inputs_.push_back({Input::Kind::Dtr, static_cast<uint8_t>(active)});
+        inputs_.push_back({Input::Kind::Dtr, static_cast<uint8_t>(active), clock::now()});
     }
     inputReady_.notify_all();
 }
@@ -179,21 +199,22 @@ void SimInterface::handleInput(const Input& input) {
         handleCommandByte(input.value);
         return;
     }
-    relayToKLine(input.value);
+    relayToKLine(input.value, input.at);
 }
 
-void SimInterface::relayToKLine(uint8_t byte) {
+void SimInterface::relayToKLine(uint8_t byte, ProtocolDuration writtenAt) {
     // The byte goes out on the K-line, where the interface hears it again (the
     // echo) and the unit, if one is connected, receives it: both once its ten
-    // bits have gone out, after the bytes before it.
+    // bits have gone out, after the bytes before it. The unit learns when that
+    // was, so that its answer keeps its timing however late its thread wakes.
     const bool echo = !vehicle_->interfaceFaults.dropEchoes.contains(relayedBytes_++);
-    const ProtocolDuration now = clock::now();
-    kLineFreeAt_ = std::max(kLineFreeAt_, now) + kKLineByteTime;
-    schedule(kLineFreeAt_ - now, [this, byte, echo] {
+    kLineFreeAt_ = std::max(kLineFreeAt_, writtenAt) + kKLineByteTime;
+    const ProtocolDuration arrival = kLineFreeAt_;
+    schedule(arrival - clock::now(), [this, byte, echo, arrival] {
         markLineActivity();
         const uint8_t data[] = {byte};
         if (echo) toHost(data);
-        if (kLine_) kLine_->fromTester(byte);
+        if (kLine_) kLine_->fromTester(byte, arrival);
     });
 }
 

@@ -46,6 +46,7 @@ private:
     struct Input {
         enum class Kind { Byte, Dtr } kind;
         uint8_t value;
+        ProtocolDuration at;  // when the computer wrote it
     };
     struct Timer {
         RealTimePoint due;
@@ -65,7 +66,7 @@ private:
     void transmitCanFrame(std::span<const uint8_t> data);
     void schedule(ProtocolDuration delay, std::function<void()> action);
     void endKLineSession();
-    void relayToKLine(uint8_t byte);
+    void relayToKLine(uint8_t byte, ProtocolDuration writtenAt);
     // Called from the interface and the unit threads whenever a byte is on the K-line.
     void markLineActivity();
     void sendReport(uint8_t code, std::span<const uint8_t> data);
