@@ -134,6 +134,25 @@ TEST(ShippedTexts, DemoUnitFaultsAndElementsAreDescribed) {
     EXPECT_GE(units, 4u);
 }
 
+// Every type-37 value anywhere in the profile (fixed bytes A and B).
+void collectType37Values(const nlohmann::json& node, std::vector<unsigned>& values) {
+    if (node.is_object() && node.value("type", 0) == 37 &&
+        node.value("a", nlohmann::json()).is_number() &&
+        node.value("b", nlohmann::json()).is_number())
+        values.push_back(256 * node.at("a").get<unsigned>() + node.at("b").get<unsigned>());
+    if (node.is_structured())
+        for (const auto& child : node)
+            collectType37Values(child, values);
+}
+
+TEST(ShippedTexts, DemoType37ValuesHaveTexts) {
+    std::vector<unsigned> values;
+    collectType37Values(demoProfile(), values);
+    EXPECT_FALSE(values.empty());
+    for (unsigned value : values)
+        EXPECT_NE(param37Text(std::to_string(value), kProgramDir), "") << value;
+}
+
 std::string demoPartNumber(std::string_view address) {
     const nlohmann::json profile = demoProfile();
     for (const auto& [list, entries] : profile.items()) {
