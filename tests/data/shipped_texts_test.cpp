@@ -175,14 +175,14 @@ TEST(ShippedTexts, DemoUnitsHaveTheirLabelFiles) {
     EXPECT_EQ(lookupLabel(1, 1, *adaptation), "Prędkość obrotowa biegu jałowego");
 
     // The comfort module and the CAN gateway of the demo vehicle.
-    const auto selection = labelFilePath("1K0959433CT", ".sel", kProgramDir);
+    const auto selection = labelFilePath(demoPartNumber("46"), ".sel", kProgramDir);
     ASSERT_TRUE(selection);
     std::vector<std::string> tests;
     ASSERT_TRUE(readCodedTextFile(tests, *selection));
     ASSERT_FALSE(tests.empty());
     EXPECT_EQ(tests.front(), "3,160 Centralny zamek: ryglowanie");
 
-    const auto longCoding = labelFilePath("1K0907530AD", "8byte.lc", kProgramDir);
+    const auto longCoding = labelFilePath(demoPartNumber("19"), "8byte.lc", kProgramDir);
     ASSERT_TRUE(longCoding);
     EXPECT_TRUE(readFile(*longCoding).starts_with("LC,0,0,"));
 }
