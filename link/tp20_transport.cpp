@@ -35,6 +35,9 @@ constexpr uint8_t Ready = 0x20;
 constexpr uint8_t kSequenceMask = 0x0F;  // sequence numbers count modulo 16
 constexpr size_t kFramePayload = 7;
 constexpr uint8_t kMoreMessagesFollow = 0x80;  // high length byte of a split answer
+// A split answer of more parts than this is no valid answer; the parts beyond
+// the slots each replace the one in the last slot.
+constexpr size_t kMaxAnswerParts = 32;
 
 // Set-up and parameter answers come within 1000 ms; acknowledgements, answer
 // frames and channel-test answers within 5000 ms.
@@ -420,22 +423,30 @@ int receiveTpMessages(LinkPort& port, DiagSession& session, uint8_t positiveResp
     auto& slots = session.kwpAnswers;
     slots.fill(KwpMessage{});
     size_t slot = 0;
-    // Pending messages and the parts of a split answer, bounded so that a unit
-    // that talks without end cannot hold the link.
-    for (size_t messages = 0; messages < kKwpAnswerSlots + size_t{kMaxPendingAnswers}; ++messages) {
+    // Response-pending messages and the parts of a split answer are bounded, so
+    // that a unit that talks without end cannot hold the link.
+    int pending = 0;
+    size_t parts = 0;
+    using State = IncomingMessage::State;
+    for (;;) {
         IncomingMessage message;
         if (const auto ended = receiveOneMessage(port, session, positiveResponse, message))
             return *ended;
-        using State = IncomingMessage::State;
-        if (message.more && message.state == State::Positive && message.lowLength() > 1) {
+        if (message.state == State::Pending) {
+            if (++pending > kMaxPendingAnswers) return -3;
+            continue;
+        }
+        pending = 0;
+        if (!message.more) {
+            message.store(slots[slot], 0x00);
+            return message.state == State::Negative ? 1 : 0;
+        }
+        if (++parts > kMaxAnswerParts) return -3;
+        if (message.state == State::Positive && message.lowLength() > 1) {
             message.store(slots[slot], kMoreMessagesFollow);
             if (slot < kKwpAnswerSlots - 1) ++slot;
         }
-        if (message.state == State::Pending || message.more) continue;
-        message.store(slots[slot], 0x00);
-        return message.state == State::Negative ? 1 : 0;
     }
-    return -3;
 }
 
 }  // namespace hd
