@@ -1,0 +1,60 @@
+#pragma once
+// The configuration file: "[Section]" lines and "key=value" lines in UTF-8,
+// Polish section and key names written as they are. Names are compared without
+// regard to ASCII case, keys and values are trimmed of blanks; the first
+// occurrence of a key wins. Every line that is not changed (comments, blank
+// lines, damaged lines, unknown sections and keys) is written back byte for
+// byte.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace hd {
+
+class ConfigFile {
+public:
+    // An empty configuration when the file is missing or cannot be read.
+    static ConfigFile load(const std::filesystem::path& path);
+    static ConfigFile parse(std::string_view text);
+
+    std::string text() const;
+    // Writes a temporary file beside `path` and renames it over `path`, so a
+    // crash leaves either the old file or the new one. False when that fails.
+    bool save(const std::filesystem::path& path) const;
+
+    std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    std::string value(std::string_view section, std::string_view key,
+                      std::string_view fallback) const;
+    // The value as a decimal number; `fallback` when it is missing or not one.
+    int intValue(std::string_view section, std::string_view key, int fallback) const;
+
+    // Changes the key's line in place, or adds the key to the end of its section,
+    // or adds the section at the end of the file. Line breaks in the value become
+    // blanks, so a value can never split into lines of its own.
+    void setValue(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    struct Line {
+        enum class Kind { Other, Section, Entry };
+        std::string raw;  // as read, without its line feed
+        Kind kind = Kind::Other;
+        std::string name;  // section name or key
+        std::string value;
+    };
+
+    static Line parseLine(std::string raw);
+    // Index of the key's line, if any.
+    std::optional<size_t> find(std::string_view section, std::string_view key) const;
+    // One past the last key line of the section's first occurrence, if any.
+    std::optional<size_t> sectionEnd(std::string_view section) const;
+    std::string newLine(std::string text) const;
+
+    std::vector<Line> lines_;
+    bool finalLineFeed_ = true;
+    bool carriageReturns_ = false;  // the file ends its lines with CR LF
+};
+
+}  // namespace hd

@@ -1,0 +1,27 @@
+#pragma once
+// A picture button: the face picture of a resource slot with the caption drawn
+// over it. A face of another size is stretched with its corners kept. "\r\n"
+// in a caption starts a second line.
+
+#include <QAbstractButton>
+#include <QPixmap>
+
+namespace hd {
+
+class ShapeButton : public QAbstractButton {
+public:
+    ShapeButton(const QString& objectName, const QString& caption, QWidget* parent);
+    void setFace(const QPixmap& face);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    const QPixmap& fittedFace();
+
+    QPixmap face_;
+    QPixmap fitted_;  // the face at the button's size
+};
+
+}  // namespace hd

@@ -1,0 +1,84 @@
+#include "app/shell.h"
+
+#include <QApplication>
+#include <QProxyStyle>
+
+#include "app/config_file.h"
+#include "app/config_keys.h"
+#include "app/file_locations.h"
+#include "app/global_settings.h"
+#include "app/main_form.h"
+#include "app/message_box.h"
+#include "app/screen_library.h"
+#include "app/window_sizes.h"
+
+namespace hd {
+namespace {
+
+// Hints of the screens appear at once and stay ten seconds.
+class HintTimingStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ToolTip_WakeUpDelay) return 10;
+        if (hint == SH_ToolTip_FallAsleepDelay) return 10000;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+enum class StartChoice { DisplayTooSmall, UnsupportedSize, LibraryFailed, Ready };
+
+// The window size of the configuration, and its screen resource library.
+StartChoice chooseWindowSize(QSize display, const ConfigFile& config) {
+    switch (pickWindowSize(display.width(), display.height(), config, globalSettings)) {
+        case WindowSizeChoice::DisplayTooSmall:
+            return StartChoice::DisplayTooSmall;
+        case WindowSizeChoice::UnsupportedSize:
+            return StartChoice::UnsupportedSize;
+        case WindowSizeChoice::Chosen:
+            break;
+    }
+    const bool loaded = loadScreenLibrary(windowSizeFor(globalSettings.windowWidth).libraryName);
+    return loaded ? StartChoice::Ready : StartChoice::LibraryFailed;
+}
+
+}  // namespace
+
+Shell::Shell(ShellOptions options) : options_(std::move(options)) {}
+
+Shell::~Shell() {
+    mainForm_.reset();
+    screens_.clear();
+    screenLibrary().unload();
+}
+
+bool Shell::start() {
+    const ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    switch (chooseWindowSize(options_.displaySize, config)) {
+        case StartChoice::DisplayTooSmall:
+            showMessage(QStringLiteral("Błąd. Nieprawidłowa rozdzielczość ekranu!"),
+                        QStringLiteral("Program nie obsługuje aktualnej rozdzielczości ekranu!"),
+                        QMessageBox::Critical);
+            return false;
+        case StartChoice::UnsupportedSize:
+            showMessage(QStringLiteral("Błąd. Nieprawidłowa wielkość okna programu!"),
+                        QStringLiteral("Wielkość okna programu została ustawiona na "
+                                       "niestandardowe wartości!"),
+                        QMessageBox::Critical);
+            return false;
+        case StartChoice::LibraryFailed:
+            return false;
+        case StartChoice::Ready:
+            break;
+    }
+    globalSettings.portSetting = options_.portOverride.value_or(
+        config.value(config::kSectionConnection, config::kKeyPort, kDefaultPortSetting));
+    QApplication::setStyle(new HintTimingStyle);
+
+    mainForm_ = std::make_unique<TForm1>(screens_);
+    screens_.createAll();
+    mainForm_->show();
+    return true;
+}
+
+}  // namespace hd
