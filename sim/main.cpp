@@ -8,8 +8,10 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/clock.h"
+#include "sim/fault_options.h"
 #include "sim/rfc2217_server.h"
 #include "sim/sim_port_backend.h"
 
@@ -21,14 +23,40 @@ void onSignal(int) {
     stopRequested = true;
 }
 
+// The demo vehicle's interface; with faults injected from the command line, a
+// fresh one built from the changed profile.
+std::shared_ptr<hd::sim::SimInterface> openInterface(const std::string& profile,
+                                                     const std::vector<std::string>& injections,
+                                                     std::string& error) {
+    if (injections.empty()) return hd::sim::demoInterface(profile, error);
+    const std::string path = profile.empty() ? hd::sim::defaultDemoProfilePath() : profile;
+    const auto text = hd::sim::readVehicleProfileText(path);
+    if (!text) {
+        error = "cannot open the vehicle profile " + path;
+        return nullptr;
+    }
+    const auto changed = hd::sim::withInjectedFaults(*text, injections, error);
+    if (!changed) return nullptr;
+    auto result = hd::sim::parseVehicleProfile(*changed);
+    if (!result.vehicle) {
+        error = path + ": " + result.error;
+        return nullptr;
+    }
+    return std::make_shared<hd::sim::SimInterface>(std::move(result.vehicle));
+}
+
 int usage() {
-    std::cerr << "usage: harmodyne-sim [--port N] [--profile FILE] [--trace FILE] [--time-scale F] "
-                 "[--once]\n"
-                 "  --port N        TCP port on 127.0.0.1 (default: a free port, printed)\n"
-                 "  --profile FILE  vehicle profile (default: the demo vehicle)\n"
-                 "  --trace FILE    write a timestamped trace of every byte and DTR change\n"
-                 "  --time-scale F  run protocol time F times faster than real time\n"
-                 "  --once          exit when the first client disconnects\n";
+    std::cerr
+        << "usage: harmodyne-sim [--port N] [--profile FILE] [--trace FILE] [--time-scale F] "
+           "[--inject UNIT:KEY[=VALUE]]... [--once]\n"
+           "  --port N        TCP port on 127.0.0.1 (default: a free port, printed)\n"
+           "  --profile FILE  vehicle profile (default: the demo vehicle)\n"
+           "  --trace FILE    write a timestamped trace of every byte and DTR change\n"
+           "  --time-scale F  run protocol time F times faster than real time\n"
+           "  --inject UNIT:KEY[=VALUE]\n"
+           "                  inject a fault into KW1281 unit UNIT (two hex digits) or into\n"
+           "                  the \"interface\", as the profile's inject keys do (sim/PROFILE.md)\n"
+           "  --once          exit when the first client disconnects\n";
     return 2;
 }
 
@@ -40,6 +68,7 @@ int main(int argc, char** argv) {
     std::string tracePath;
     double scale = 1.0;
     bool once = false;
+    std::vector<std::string> injections;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -52,6 +81,8 @@ int main(int argc, char** argv) {
                 tracePath = argv[++i];
             else if (arg == "--time-scale" && hasValue)
                 scale = std::stod(argv[++i]);
+            else if (arg == "--inject" && hasValue)
+                injections.push_back(argv[++i]);
             else if (arg == "--once")
                 once = true;
             else
@@ -64,7 +95,7 @@ int main(int argc, char** argv) {
     hd::clock::setScale(scale);
 
     std::string error;
-    auto interface = hd::sim::demoInterface(profile, error);
+    auto interface = openInterface(profile, injections, error);
     if (!interface) {
         std::cerr << "harmodyne-sim: " << error << '\n';
         return 1;

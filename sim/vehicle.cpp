@@ -100,12 +100,18 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
     return result;
 }
 
-ProfileResult loadVehicleProfile(const std::string& path) {
+std::optional<std::string> readVehicleProfileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return {nullptr, "cannot open the vehicle profile " + path};
+    if (!in) return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    ProfileResult result = parseVehicleProfile(text.str());
+    return text.str();
+}
+
+ProfileResult loadVehicleProfile(const std::string& path) {
+    const auto text = readVehicleProfileText(path);
+    if (!text) return {nullptr, "cannot open the vehicle profile " + path};
+    ProfileResult result = parseVehicleProfile(*text);
     if (!result.vehicle) result.error = path + ": " + result.error;
     return result;
 }

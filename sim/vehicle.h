@@ -39,6 +39,8 @@ struct ProfileResult {
 
 // Reads a vehicle profile (JSON, described in sim/PROFILE.md).
 ProfileResult loadVehicleProfile(const std::string& path);
+// The text of a profile file; nothing when it cannot be read.
+std::optional<std::string> readVehicleProfileText(const std::string& path);
 ProfileResult parseVehicleProfile(const std::string& jsonText);
 
 }  // namespace hd::sim

@@ -7,6 +7,7 @@
 
 #include "link/interface_framing.h"
 #include "link/kw1281_services.h"
+#include "sim/fault_options.h"
 #include "support/kw1281_connection.h"
 
 namespace hd {
@@ -49,8 +50,9 @@ TEST(Kw1281InjectedFaults, EndTheSessionWithinTheTimeOuts) {
          kw1281_result::NoAnswer},
         {"garbage A5", unitWith(R"({"garbage": {"beforeBlock": 5, "bytes": "A5 5A"}})"),
          kw1281_result::NoAnswer},
-        // The echo of the fault request's length byte is lost: the unit's
-        // complement passes for the echo, the retry comes after the unit left.
+        // The echo of the counter byte of the tester's first acknowledge is
+        // lost: the unit's complement passes for the echo, and the retry a
+        // second later finds the unit no longer in the block.
         {"missing echo",
          R"({"interface": {"dropEchoes": [17]}, "kw1281Units": [{"address": "17"}]})",
          kw1281_result::NotSent},
@@ -70,6 +72,26 @@ TEST(Kw1281InjectedFaults, AWrongByteBeforeTheRightComplementIsRiddenOut) {
     Kw1281Connection link(SimTransport::InProcess, unitWith(R"({"wrongComplementAt": 3})"));
     EXPECT_EQ(connectIdentifyAndReadFaults(link), 0);
     EXPECT_EQ(link.session.faultCount, 1u);
+}
+
+TEST(Kw1281InjectedFaults, CommandLineOptionsActAsTheProfileKeys) {
+    std::string error;
+    const auto interfaceFault =
+        sim::withInjectedFaults(unitWith("{}"), {"interface:dropEchoes=[40]"}, error);
+    ASSERT_TRUE(interfaceFault) << error;
+    EXPECT_EQ(sim::parseVehicleProfile(*interfaceFault).vehicle->interfaceFaults.dropEchoes,
+              std::set<unsigned>{40});
+    const auto unitFault =
+        sim::withInjectedFaults(unitWith("{}"), {"17:silentAfterBlocks=5"}, error);
+    ASSERT_TRUE(unitFault) << error;
+    Kw1281Connection link(SimTransport::InProcess, *unitFault);
+    EXPECT_EQ(connectIdentifyAndReadFaults(link), kw1281_result::NotSent);
+
+    for (const char* option : {"18:noSync", "17noSync", "17:", "17:syncByte=[", "nowhere:x=1"}) {
+        error.clear();
+        EXPECT_FALSE(sim::withInjectedFaults(unitWith("{}"), {option}, error)) << option;
+        EXPECT_NE(error.find(option), std::string::npos) << error;
+    }
 }
 
 TEST(Kw1281UnitLimits, AUnitLeavesATesterThatFallsSilent) {
