@@ -10,10 +10,8 @@
 namespace hd::kwp2000 {
 namespace {
 
-// Over CAN the first frame of some requests waits longer: fault details give
-// the unit 20 ms more, measuring blocks and adaptation readings 50 ms.
+// Over CAN the first frame of a fault-detail request gives the unit 20 ms more.
 constexpr int64_t kFaultDetailLeadMs = 20;
-constexpr int64_t kReadingLeadMs = 50;
 
 // A positive answer carries the service identifier plus 0x40.
 constexpr uint8_t kPositiveOffset = 0x40;
@@ -187,7 +185,7 @@ int clearFaultCodes(LinkPort& port, DiagSession& session) {
 }
 
 int readMeasuringBlock(LinkPort& port, DiagSession& session) {
-    const int result = exchange(port, session, {0x21, session.blockRequest[1]}, kReadingLeadMs);
+    const int result = exchange(port, session, {0x21, session.blockRequest[1]}, kCanReadingLeadMs);
     if (result != 0) return result;
     session.blockValueCount = static_cast<uint8_t>(
         decodeValues(answerOf(session).data(), kKwp2000MeasuringBlockLayout, session.blockValues));
@@ -299,8 +297,9 @@ int startAdaptation(LinkPort& port, DiagSession& session) {
 }
 
 int readAdaptation(LinkPort& port, DiagSession& session) {
-    const int result = exchange(
-        port, session, {kStartRoutine, kRoutineRead, kRoutineFamily, kAdaptation}, kReadingLeadMs);
+    const int result =
+        exchange(port, session, {kStartRoutine, kRoutineRead, kRoutineFamily, kAdaptation},
+                 kCanReadingLeadMs);
     if (result != 0) return result;
     const auto data = answerOf(session).data();
     session.adaptationValueCount = 0;

@@ -20,6 +20,10 @@ constexpr int kOutputTestValues = 0x82;   // values of the running element
 constexpr int kOutputTestElement = 0x83;  // the element under test (outputTestElement)
 constexpr int kOutputTestsEnded = 0x84;   // no more elements
 
+// Over CAN the first frame of a measuring-block or adaptation reading waits
+// this much longer than that of other requests.
+constexpr int64_t kCanReadingLeadMs = 50;
+
 // A long coding of more bytes would not fit one request message.
 constexpr size_t kMaxLongCodingBytes = 48;
 

@@ -9,8 +9,6 @@ namespace hd {
 namespace {
 
 constexpr int64_t kByteWriteTimeoutMs = 500;
-// The tester leaves at least this gap before each byte after the first (P4).
-constexpr int64_t kInterByteMs = 4;
 // The unit answers within 5000 ms (P2 extended); once it has started, the
 // rest of the message follows within 3500 ms.
 constexpr int64_t kAnswerStartTimeoutMs = 5000;
@@ -52,7 +50,7 @@ int sendMessage(LinkPort& port, DiagSession& session, KwpMessage& message, int64
     message.bytes[checksumAt] = packetChecksum(std::span(message.bytes).first(checksumAt));
     waitMs(leadMs);
     for (size_t i = 0; i <= checksumAt; ++i) {
-        if (i > 0) waitMs(kInterByteMs);
+        if (i > 0) waitMs(kKwpInterByteMs);
         if (writeByteEcho(port, message.bytes[i], kByteWriteTimeoutMs) != transfer::Ok)
             return transfer::CouldNotStart;
     }

@@ -12,8 +12,10 @@
 
 namespace hd {
 
-// Every request leaves this long after the previous message ended.
+// Every request leaves this long after the previous message ended, and its
+// bytes after the first at least this far apart (P4).
 constexpr int64_t kKwpRequestLeadMs = 150;
+constexpr int64_t kKwpInterByteMs = 4;
 
 // Fills the addresses (session.kwpTargetAddress, session.kwpSourceAddress) and
 // the checksum, waits `leadMs`, then writes the bytes with their echoes, 4 ms

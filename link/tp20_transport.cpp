@@ -43,18 +43,16 @@ constexpr size_t kMaxAnswerParts = 32;
 // frames and channel-test answers within 5000 ms.
 constexpr int64_t kSetupTimeoutMs = 1000;
 constexpr int64_t kExchangeTimeoutMs = 5000;
-// Pauses before our frames: the set-up frame, the parameter request, the first
-// frame of a message (on top of the service's extra lead), the frames after it,
-// our answers to a break or disconnect while sending and while receiving, the
-// parameter answer to the unit's channel test, and an acknowledgement.
+// Pauses before our frames: the set-up frame, the parameter request, the
+// frames of a message after the first, our answers to a break or disconnect
+// while sending and while receiving, and the parameter answer to the unit's
+// channel test.
 constexpr int64_t kSetupLeadMs = 30;
 constexpr int64_t kParameterLeadMs = 10;
-constexpr int64_t kFirstFrameLeadMs = 20;
 constexpr int64_t kNextFrameLeadMs = 10;
 constexpr int64_t kSendingAnswerLeadMs = 70;
 constexpr int64_t kReceivingAnswerLeadMs = 20;
 constexpr int64_t kParameterAnswerLeadMs = 5;
-constexpr int64_t kAcknowledgeLeadMs = 2;
 
 // Three sends without an acknowledgement, or three not-ready answers, give up.
 constexpr int kMaxSends = 3;
@@ -249,7 +247,7 @@ std::optional<int> receiveOneMessage(LinkPort& port, DiagSession& session, uint8
         channel.nextReceiveSequence = (*opcode + 1) & kSequenceMask;
         if (!(*opcode & op::NoAcknowledge)) {
             const uint8_t ack = op::Acknowledge + channel.nextReceiveSequence;
-            if (sendOpcode(port, session, ack, kAcknowledgeLeadMs) != transfer::Ok) return -2;
+            if (sendOpcode(port, session, ack, kTpAcknowledgeLeadMs) != transfer::Ok) return -2;
         }
         if (*opcode & op::LastFrame) return std::nullopt;
     }
@@ -393,7 +391,7 @@ int sendTpMessage(LinkPort& port, DiagSession& session, const KwpMessage& messag
     const size_t blockSize = channel.unitBlockSize >= 1 && channel.unitBlockSize <= kSequenceMask
                                  ? channel.unitBlockSize
                                  : kSequenceMask;
-    int64_t leadMs = extraLeadMs + kFirstFrameLeadMs;
+    int64_t leadMs = extraLeadMs + kTpFirstFrameLeadMs;
     size_t sinceAcknowledgement = 0;
     for (size_t at = 0; at < payloadLength; at += kFramePayload) {
         const size_t count = std::min(kFramePayload, payloadLength - at);

@@ -19,6 +19,13 @@
 
 namespace hd {
 
+// The pause before the first frame of a message (on top of the service's extra
+// lead) and before an acknowledgement, and the interval between the frames of
+// an answer that we ask the unit for (T3, a timing byte: 5 ms).
+constexpr int64_t kTpFirstFrameLeadMs = 20;
+constexpr int64_t kTpAcknowledgeLeadMs = 2;
+constexpr uint8_t kTpAnswerFrameInterval = 0x32;
+
 // Where a unit is reached: the channel set-up identifier, the identifier we
 // ask the unit to send on, and its TP2.0 logical address. All zero for an
 // address outside the tables (a set-up frame still goes out on identifier 0).

@@ -8,14 +8,8 @@ namespace hd::sim {
 namespace {
 
 using std::chrono::milliseconds;
+using namespace tp20_timing;
 using Kind = KwpSimInjection::Kind;
-
-// The unit's reaction times: the set-up and parameter answers, an
-// acknowledgement, and its T3 when the tester asks for none.
-constexpr milliseconds kSetupAnswerDelay{5};
-constexpr milliseconds kParameterAnswerDelay{2};
-constexpr milliseconds kAcknowledgeDelay{1};
-constexpr milliseconds kDefaultFrameInterval{5};
 // Another unit's frame, on an identifier no tester listens to.
 constexpr uint16_t kForeignIdentifier = 0x5A0;
 

@@ -10,6 +10,7 @@
 // Everything it sends is an answer to a frame of the tester's: a block of
 // answer frames waits for the tester's acknowledgement of the block before.
 
+#include <chrono>
 #include <deque>
 #include <optional>
 #include <vector>
@@ -18,6 +19,16 @@
 #include "sim/kwp2000_unit.h"
 
 namespace hd::sim {
+
+namespace tp20_timing {
+using std::chrono::milliseconds;
+// The unit's reaction times: the set-up and parameter answers, and an
+// acknowledgement; its interval between frames when the tester asks for none.
+constexpr milliseconds kSetupAnswerDelay{5};
+constexpr milliseconds kParameterAnswerDelay{2};
+constexpr milliseconds kAcknowledgeDelay{1};
+constexpr milliseconds kDefaultFrameInterval{5};
+}  // namespace tp20_timing
 
 class Tp20Node final : public CanNode {
 public:
