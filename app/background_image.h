@@ -13,6 +13,7 @@ class BackgroundImage : public QWidget {
 public:
     BackgroundImage(const QString& objectName, QWidget* parent);
     void setPicture(const QPixmap& picture);
+    const QPixmap& picture() const { return picture_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

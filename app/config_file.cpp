@@ -114,7 +114,7 @@ std::optional<size_t> ConfigFile::sectionEnd(std::string_view section) const {
         if (line.kind == Line::Kind::Section) {
             if (end) break;
             if (sameName(line.name, section)) end = i + 1;
-        } else if (end && line.kind == Line::Kind::Entry) {
+        } else if (end && !trimmed(line.raw).empty()) {
             end = i + 1;
         }
     }

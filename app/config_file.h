@@ -31,7 +31,7 @@ public:
     // The value as a decimal number; `fallback` when it is missing or not one.
     int intValue(std::string_view section, std::string_view key, int fallback) const;
 
-    // Changes the key's line in place, or adds the key to the end of its section,
+    // Changes the key's line in place, or adds the key at the end of its section,
     // or adds the section at the end of the file. Line breaks in the value become
     // blanks, so a value can never split into lines of its own.
     void setValue(std::string_view section, std::string_view key, std::string_view value);
@@ -48,7 +48,8 @@ private:
     static Line parseLine(std::string raw);
     // Index of the key's line, if any.
     std::optional<size_t> find(std::string_view section, std::string_view key) const;
-    // One past the last key line of the section's first occurrence, if any.
+    // One past the last line that is not blank in the section's first
+    // occurrence, if there is one.
     std::optional<size_t> sectionEnd(std::string_view section) const;
     std::string newLine(std::string text) const;
 

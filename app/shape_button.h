@@ -12,6 +12,7 @@ class ShapeButton : public QAbstractButton {
 public:
     ShapeButton(const QString& objectName, const QString& caption, QWidget* parent);
     void setFace(const QPixmap& face);
+    const QPixmap& face() const { return face_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,163 @@
+#include "app/config_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <random>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace hd {
+namespace {
+
+using test::TempFolder;
+
+const std::string kPolishFile =
+    "; written by hand\n"
+    "[Konfiguracja]\n"
+    "Width=1024\n"
+    "Height = 768 \n"
+    "\n"
+    "[Połączenie]\n"
+    "Sposób=Tylko CAN\n"
+    "Port=demo\n"
+    "\n"
+    "[Nagłówek]\n"
+    "L1=Zakład Mechaniki Pojazdowej Łódź\n"
+    "L2=\n"
+    "[Własne]\n"
+    "Zażółć=gęślą jaźń\n";
+
+TEST(ConfigFileTest, WritesBackEveryByteItRead) {
+    const std::string texts[] = {
+        kPolishFile,
+        "[Konfiguracja]\r\nWidth=800\r\n\r\n[Połączenie]\r\nSposób=CAN i KWP\r\n",
+        "\xEF\xBB\xBF[Konfiguracja]\nWidth=800",  // byte order mark, no final line feed
+        "orphan=before any section\n[A]\nkey=1\nkey=2\n\n\n",
+        "",
+    };
+    for (const std::string& text : texts)
+        EXPECT_EQ(ConfigFile::parse(text).text(), text);
+}
+
+TEST(ConfigFileTest, ReadsPolishNamesAndTrimsValues) {
+    const ConfigFile config = ConfigFile::parse(kPolishFile);
+    EXPECT_EQ(config.value("Połączenie", "Sposób"), "Tylko CAN");
+    EXPECT_EQ(config.value("Nagłówek", "L1"), "Zakład Mechaniki Pojazdowej Łódź");
+    EXPECT_EQ(config.value("Nagłówek", "L2"), "");
+    EXPECT_EQ(config.intValue("Konfiguracja", "Height", 0), 768);
+    EXPECT_EQ(config.intValue("KONFIGURACJA", "width", 0), 1024) << "ASCII case is ignored";
+    EXPECT_EQ(config.value("Nagłówek", "L3"), std::nullopt);
+    EXPECT_EQ(config.value("Konfiguracja", "Sposób"), std::nullopt) << "keys belong to a section";
+    EXPECT_EQ(config.value("Brak", "L3", "domyślnie"), "domyślnie");
+}
+
+TEST(ConfigFileTest, TakesOnlyWholeDecimalNumbers) {
+    const std::pair<std::string, int> cases[] = {
+        {"1280", 1280}, {"-5", -5},         {"10x", 7},   {"", 7},
+        {"0x500", 7},   {"99999999999", 7}, {"1 024", 7},
+    };
+    for (const auto& [text, expected] : cases) {
+        const ConfigFile config = ConfigFile::parse("[S]\nK=" + text + "\n");
+        EXPECT_EQ(config.intValue("S", "K", 7), expected) << text;
+    }
+}
+
+TEST(ConfigFileTest, ChangesOnlyTheLineOfTheKey) {
+    ConfigFile config = ConfigFile::parse(kPolishFile);
+    config.setValue("połączenie", "sposób", "CAN i KWP");
+    std::string expected = kPolishFile;
+    const std::string line = "Sposób=Tylko CAN";
+    expected.replace(expected.find(line), line.size(), "Sposób=CAN i KWP");
+    EXPECT_EQ(config.text(), expected);
+}
+
+TEST(ConfigFileTest, AddsKeysAtTheEndOfTheirSectionAndSectionsAtTheEnd) {
+    ConfigFile config = ConfigFile::parse("[Konfiguracja]\nWidth=800\n\n[Inne]\nx=1\n");
+    config.setValue("Konfiguracja", "Height", "600");
+    config.setValue("Połączenie", "Sposób", "Tylko KWP");
+    EXPECT_EQ(config.text(),
+              "[Konfiguracja]\nWidth=800\nHeight=600\n\n[Inne]\nx=1\n"
+              "\n[Połączenie]\nSposób=Tylko KWP\n");
+
+    ConfigFile windows = ConfigFile::parse("[Konfiguracja]\r\nWidth=800\r\n");
+    windows.setValue("Konfiguracja", "Height", "600");
+    EXPECT_EQ(windows.text(), "[Konfiguracja]\r\nWidth=800\r\nHeight=600\r\n");
+
+    ConfigFile empty;
+    empty.setValue("Konfiguracja", "Width", "800");
+    EXPECT_EQ(empty.text(), "[Konfiguracja]\nWidth=800\n");
+}
+
+TEST(ConfigFileTest, ValueWithLineBreaksStaysOnOneLine) {
+    ConfigFile config;
+    config.setValue("Nagłówek", "L1", "first\r\n[Konfiguracja]\nWidth=1");
+    EXPECT_EQ(config.text(), "[Nagłówek]\nL1=first  [Konfiguracja] Width=1\n");
+    EXPECT_EQ(config.value("Konfiguracja", "Width"), std::nullopt);
+}
+
+TEST(ConfigFileTest, SavesAtomicallyAndKeepsPermissions) {
+    TempFolder folder;
+    const auto path = folder.write("harmodyne.ini", "[Stare]\nx=1\n");
+    ::chmod(path.c_str(), 0600);
+    ConfigFile config = ConfigFile::load(path);
+    config.setValue("Konfiguracja", "Width", "1280");
+    ASSERT_TRUE(config.save(path));
+
+    EXPECT_EQ(folder.read("harmodyne.ini"), "[Stare]\nx=1\n\n[Konfiguracja]\nWidth=1280\n");
+    struct stat saved {};
+    ::stat(path.c_str(), &saved);
+    EXPECT_EQ(saved.st_mode & 0777, 0600u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
+        << "no temporary file is left behind";
+}
+
+TEST(ConfigFileTest, MissingOrUnwritablePlacesFailQuietly) {
+    TempFolder folder;
+    EXPECT_EQ(ConfigFile::load(folder / "missing.ini").text(), "");
+    EXPECT_EQ(ConfigFile::load(folder.path()).text(), "") << "a folder is no file";
+    ConfigFile config;
+    config.setValue("Konfiguracja", "Width", "800");
+    EXPECT_FALSE(config.save(folder / "no/such/folder/harmodyne.ini"));
+    EXPECT_FALSE(config.save(folder.path()));
+}
+
+std::string randomBytes(size_t count) {
+    std::mt19937 random(1281);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+// Whatever the file holds, it reads, takes new values and saves them, and the
+// damaged part survives the rewrite.
+TEST(ConfigFileTest, SurvivesDamagedFiles) {
+    const std::string tenMegabyteLine = "Width=" + std::string(10 << 20, '7') + "\n";
+    const std::pair<const char*, std::string> damaged[] = {
+        {"binary garbage", randomBytes(4096)},
+        {"zero bytes", std::string("[Konfiguracja]\nWidth=8\0\0\n", 24)},
+        {"line without =", "[Konfiguracja]\nWidth 1024\nHeight\n"},
+        {"unclosed section", "[Konfiguracja\nWidth=1024\n"},
+        {"key missing", "[Konfiguracja]\n=1024\n"},
+        {"10 MB line", "[Konfiguracja]\n" + tenMegabyteLine},
+        {"10 MB line without break", std::string(10 << 20, '[')},
+    };
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        TempFolder folder;
+        const auto path = folder.write("harmodyne.ini", bytes);
+        ConfigFile config = ConfigFile::load(path);
+        EXPECT_EQ(config.intValue("Konfiguracja", "Width", 800), 800);
+        EXPECT_EQ(config.intValue("Konfiguracja", "Height", 600), 600);
+        config.setValue("Konfiguracja", "Height", "768");
+        ASSERT_TRUE(config.save(path));
+        const ConfigFile reloaded = ConfigFile::load(path);
+        EXPECT_EQ(reloaded.intValue("Konfiguracja", "Height", 600), 768);
+        EXPECT_NE(folder.read("harmodyne.ini").find(bytes.substr(0, 64)), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace hd

@@ -1,0 +1,71 @@
+#include "app/file_locations.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "support/temp_folder.h"
+
+namespace hd {
+namespace {
+
+using test::TempFolder;
+
+TEST(FileLocationsTest, WritableProgramFolderHoldsEverything) {
+    const FileLocations locations("/opt/hd/harmodyne", true, {"/home/u/.config", "/home/u/.data"});
+    EXPECT_TRUE(locations.writesBesideProgram());
+    EXPECT_EQ(locations.configFile(), "/opt/hd/harmodyne.ini");
+    EXPECT_EQ(locations.configFileToRead(), "/opt/hd/harmodyne.ini");
+    EXPECT_EQ(locations.writableFile("Parametry"), "/opt/hd/Parametry");
+    EXPECT_EQ(locations.besideProgram("Etykiety"), "/opt/hd/Etykiety");
+    EXPECT_TRUE(locations.createWritableFolders());
+}
+
+TEST(FileLocationsTest, InstalledCopyWritesToTheUsersFolders) {
+    TempFolder home;
+    const XdgFolders xdg{home / "config", home / "data"};
+    const FileLocations locations(home / "program/harmodyne", false, xdg);
+    EXPECT_FALSE(locations.writesBesideProgram());
+    EXPECT_EQ(locations.configFile(), home / "config/harmodyne/harmodyne.ini");
+    EXPECT_EQ(locations.writableFile("Wydruki"), home / "data/harmodyne/Wydruki");
+    EXPECT_EQ(locations.besideProgram("Res800"), home / "program/Res800");
+
+    ASSERT_TRUE(locations.createWritableFolders());
+    EXPECT_TRUE(std::filesystem::is_directory(home / "config/harmodyne"));
+    EXPECT_TRUE(std::filesystem::is_directory(home / "data/harmodyne"));
+
+    // The copy beside the program is read until the user has a file of their own.
+    EXPECT_EQ(locations.configFileToRead(), home / "program/harmodyne.ini");
+    home.write("config/harmodyne/harmodyne.ini", "[Konfiguracja]\n");
+    EXPECT_EQ(locations.configFileToRead(), locations.configFile());
+}
+
+TEST(FileLocationsTest, UserFoldersFollowTheXdgVariables) {
+    using Environment = std::map<std::string, std::string>;
+    struct Case {
+        Environment environment;
+        std::filesystem::path configHome;
+        std::filesystem::path dataHome;
+    };
+    const Case cases[] = {
+        {{{"HOME", "/home/u"}}, "/home/u/.config", "/home/u/.local/share"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_DATA_HOME", "/dat"}},
+         "/cfg",
+         "/dat"},
+        {{{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "relative/cfg"}, {"XDG_DATA_HOME", ""}},
+         "/home/u/.config",
+         "/home/u/.local/share"},
+    };
+    for (const Case& c : cases) {
+        const XdgFolders folders = XdgFolders::fromEnvironment([&](const char* name) {
+            const auto found = c.environment.find(name);
+            return found == c.environment.end() ? nullptr : found->second.c_str();
+        });
+        EXPECT_EQ(folders.configHome, c.configHome);
+        EXPECT_EQ(folders.dataHome, c.dataHome);
+    }
+}
+
+}  // namespace
+}  // namespace hd
