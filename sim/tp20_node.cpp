@@ -65,6 +65,7 @@ std::vector<TimedFrame> Tp20Node::receive(const CanFrame& frame) {
             if (frame.count > 4) frameInterval_ = milliseconds(decodeTimingByte(frame.data[4]));
             sendSequence_ = 0;
             expectedSequence_ = 0;
+            framesSinceAcknowledgement_ = 0;
             return parameterAnswer();
         case kChannelTest:
             return parameterAnswer();
