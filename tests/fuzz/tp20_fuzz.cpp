@@ -49,8 +49,9 @@ std::vector<uint8_t> reports(const uint8_t* data, size_t size) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The transport's waits (2 ms before an acknowledgement ...) take no real time.
-    hd::clock::setScale(1e9);
+    // The transport's waits (2 ms before an acknowledgement ...) take next to no real
+    // time; protocol time still fits its 64 bits for days.
+    hd::clock::setScale(1e4);
     return 0;
 }
 
