@@ -15,13 +15,12 @@
 namespace hd {
 namespace {
 
-// Hints of the screens appear at once and stay ten seconds.
+// Hints of the screens appear at once; Qt shows each for ten seconds.
 class HintTimingStyle : public QProxyStyle {
 public:
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_ToolTip_WakeUpDelay) return 10;
-        if (hint == SH_ToolTip_FallAsleepDelay) return 10000;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
