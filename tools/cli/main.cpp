@@ -1,0 +1,53 @@
+// harmodyne-cli: the program's diagnostic functions from the command line, for
+// scripts, workshop logs and end-to-end tests. It drives the same session
+// thread as the screens, through the same requests and events.
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/file_locations.h"
+#include "link/clock.h"
+#include "tools/cli/command_context.h"
+#include "tools/cli/run_settings.h"
+
+namespace {
+
+int run(const std::vector<std::string>& args) {
+    using namespace hd::cli;
+    const CommandLine line = parseCommandLine(args);
+    if (line.help) {
+        std::cout << usageText();
+        return ExitDone;
+    }
+    const RunSettings settings = resolveRunSettings(line, loadProgramConfiguration());
+    if (line.timeScale) hd::clock::setScale(*line.timeScale);
+
+    Output out(line.json);
+    // Attempt lines are for a person watching; a script reads the document.
+    SessionDriver driver(settings, [&out](const std::string& text) {
+        if (!out.json()) std::cerr << text << std::endl;
+    });
+    CommandContext context{line, driver, out,
+                           hd::FileLocations::forRunningProgram().programFolder()};
+    const ExitStatus status = runCommand(context);
+    out.finish();
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace hd::cli;
+    try {
+        return run(std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const CommandFailure& failure) {
+        std::cerr << failure.what() << '\n';
+        if (failure.status() == ExitUsage) std::cerr << "Użycie: harmodyne-cli --help\n";
+        return failure.status();
+    } catch (const std::exception& error) {
+        std::cerr << "Błąd: " << error.what() << '\n';
+        return ExitNoAnswer;
+    }
+}

@@ -1,0 +1,50 @@
+#include "tools/cli/run_settings.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "app/config_keys.h"
+#include "app/file_locations.h"
+#include "link/port_setting.h"
+#include "tools/cli/exit_status.h"
+
+namespace hd::cli {
+namespace {
+
+// The connection way ("Sposób") that --method names.
+std::string_view wayOfMethod(std::string_view method) {
+    if (method == "kwp") return "Tylko KWP";
+    if (method == "can") return "Tylko CAN";
+    return "CAN i KWP";
+}
+
+}  // namespace
+
+RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config) {
+    RunSettings settings;
+    settings.port = line.port.value_or(
+        config.value(config::kSectionConnection, config::kKeyPort, kDefaultPortSetting));
+    const auto port = parsePortSetting(settings.port);
+    if (!port) throw usageError("Nieznane ustawienie portu: " + settings.port);
+    if (line.timeScale && port->kind != PortSetting::Kind::Demo)
+        throw usageError("Opcja --time-scale działa tylko z portem demo");
+
+    const std::string way = line.method
+                                ? std::string(wayOfMethod(*line.method))
+                                : config.value(config::kSectionConnection,
+                                               config::kKeyConnectionWay, kDefaultConnectionWay);
+    if (!applyConnectionWay(way, settings.connection))
+        applyConnectionWay(kDefaultConnectionWay, settings.connection);
+    return settings;
+}
+
+ConfigFile loadProgramConfiguration() {
+    const FileLocations own = FileLocations::forRunningProgram();
+    const std::filesystem::path program = own.programFolder() / "harmodyne";
+    const bool writable = ::access(own.programFolder().c_str(), W_OK) == 0;
+    const FileLocations locations(program, writable, XdgFolders::fromEnvironment(std::getenv));
+    return ConfigFile::load(locations.configFileToRead());
+}
+
+}  // namespace hd::cli

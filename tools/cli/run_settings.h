@@ -1,0 +1,26 @@
+#pragma once
+// The interface and the way of connecting for one run of harmodyne-cli: from
+// the command line, else from the program's configuration file.
+
+#include <string>
+
+#include "app/config_file.h"
+#include "app/global_settings.h"
+#include "tools/cli/command_line.h"
+
+namespace hd::cli {
+
+struct RunSettings {
+    std::string port;
+    // connectionMethod, kLineFirst and maxConnectAttempts of the chosen way.
+    GlobalSettings connection;
+};
+
+// Throws a usage error for a port setting of no known kind, or a time scale
+// with another port than the demo one.
+RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config);
+
+// The configuration of the program "harmodyne" that lies beside this one.
+ConfigFile loadProgramConfiguration();
+
+}  // namespace hd::cli

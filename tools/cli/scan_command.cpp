@@ -1,0 +1,99 @@
+// scan: probes control units one after the other, CAN first, two tries per
+// link, as the vehicle scan screen does; with --faults the autotest, which
+// also reads the fault memory of each unit found and builds the report.
+
+#include <chrono>
+#include <thread>
+
+#include "data/control_unit_catalogue.h"
+#include "data/fault_texts.h"
+#include "link/clock.h"
+#include "link/connection.h"
+#include "tools/cli/command_context.h"
+#include "tools/cli/fault_reading.h"
+
+namespace hd::cli {
+namespace {
+
+constexpr int kTriesPerLink = 2;
+constexpr auto kPauseAfterTry = std::chrono::milliseconds(300);
+constexpr size_t kSeparatorWidth = 108;
+
+std::vector<uint8_t> addressesToProbe(const CommandLine& line) {
+    std::vector<uint8_t> addresses;
+    for (const std::string& text : line.arguments)
+        addresses.push_back(parseAddress(text));
+    if (!addresses.empty()) return addresses;
+    for (const ControlUnitEntry& entry : controlUnitEntries())
+        if (entry.address != 0x00) addresses.push_back(entry.address);
+    return addresses;
+}
+
+// Two tries over CAN, then two over the K-line; true when the unit answered.
+bool probe(SessionDriver& driver, uint8_t address) {
+    uint8_t link = line_kind::Can;
+    for (int round = 0; round < 2; ++round) {
+        for (int attempt = 0; attempt < kTriesPerLink; ++attempt) {
+            if (driver.attempt(address, link) == SessionDriver::Attempt::Connected) return true;
+            std::this_thread::sleep_for(clock::toReal(kPauseAfterTry));
+        }
+        link = link == line_kind::Can ? line_kind::KLine : line_kind::Can;
+    }
+    return false;
+}
+
+// The autotest report block of a unit: its identification, then its faults.
+void appendReportBlock(const SessionDriver& driver, const std::optional<FaultReading>& reading,
+                       const std::filesystem::path& programDir, FaultReportLines& report) {
+    const ControlUnitIdentification& id = driver.identification();
+    if (!report.empty()) report.emplace_back();
+    report.emplace_back(kSeparatorWidth, '*');
+    report.emplace_back("Sterownik:");
+    report.push_back(id.partNumber + ", " + id.componentText);
+    report.push_back("Kodowanie - " + id.coding + ", WSC - " + id.workshopCode);
+    report.emplace_back();
+    if (reading)
+        composeFaultList(reading->faults.view(), programDir, report, false);
+    else
+        report.emplace_back("Nie udało się odczytać kodów błędów dla tego sterownika.");
+}
+
+}  // namespace
+
+ExitStatus scanCommand(CommandContext& c) {
+    const std::vector<uint8_t> addresses = addressesToProbe(c.line);
+    const bool autotest = c.line.has("--faults");
+    SessionDriver& d = c.driver;
+    d.openInterface();
+
+    ExitStatus status = ExitDone;
+    FaultReportLines report;
+    nlohmann::json& units = c.out.document()["units"] = nlohmann::json::array();
+    for (const uint8_t address : addresses) {
+        nlohmann::json unit{{"address", addressText(address)}, {"found", false}};
+        try {
+            if (probe(d, address)) {
+                unit["found"] = true;
+                unit["protocol"] = protocolName(d.protocol());
+                if (autotest) appendReportBlock(d, readFaults(d), c.programDir, report);
+                leaveUnit(d, d.isKw1281() ? Kw1281Idle : Kwp2000Idle);
+            }
+        } catch (const CommandFailure& failure) {
+            // A unit lost or an interface gone: the scan goes on with the next unit.
+            Output::error(failure.what());
+            if (failure.status() == ExitInterfaceFailed) status = ExitInterfaceFailed;
+            d.endSession();
+        }
+        c.out.line(addressText(address) + " - " + std::string(controlUnitName(address)) + ": " +
+                   (unit["found"] ? "jest" : "brak"));
+        units.push_back(std::move(unit));
+    }
+    if (autotest) {
+        c.out.document()["report"] = report;
+        for (const std::string& line : report)
+            c.out.line(line);
+    }
+    return status;
+}
+
+}  // namespace hd::cli
