@@ -14,14 +14,13 @@ Kw1281Block Kw1281Block::make(uint8_t title, std::span<const uint8_t> data) {
     block.bytes[0] = static_cast<uint8_t>(count + 3);
     block.bytes[2] = title;
     std::copy_n(data.begin(), count, block.bytes.begin() + 3);
-    block.bytes.back() = 0x03;
+    block.bytes.back() = kw1281::kBlockEnd;
     return block;
 }
 
 namespace kw1281 {
 namespace {
 
-constexpr uint8_t kBlockEnd = 0x03;
 constexpr int64_t kReceiveTimeoutMs = 3500;
 constexpr int64_t kComplementWriteTimeoutMs = 500;
 constexpr int64_t kByteWriteTimeoutMs = 1000;
@@ -30,10 +29,6 @@ constexpr int64_t kComplementDeadlineMs = 3500;
 constexpr int kByteAttempts = 2;
 // A block holds at least counter and title besides its end byte.
 constexpr int kShortestBlockLength = 3;
-
-uint8_t complement(uint8_t byte) {
-    return static_cast<uint8_t>(0xFF - byte);
-}
 
 }  // namespace
 

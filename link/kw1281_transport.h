@@ -65,6 +65,12 @@ constexpr int64_t kLeadMs = 150;
 constexpr int64_t kValueRequestLeadMs = 200;
 // Inter-byte time: each side waits this long before a complement or a next byte.
 constexpr int64_t kInterByteMs = 4;
+constexpr uint8_t kBlockEnd = 0x03;
+
+// What the receiver answers a byte with.
+constexpr uint8_t complement(uint8_t byte) {
+    return static_cast<uint8_t>(0xFF - byte);
+}
 
 // One byte from the unit (0..255), or the read's failure. With `acknowledge`
 // the complement goes back after the 4 ms inter-byte time.

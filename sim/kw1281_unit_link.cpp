@@ -2,18 +2,13 @@
 
 #include <algorithm>
 
+#include "link/kw1281_transport.h"
+
 namespace hd::sim {
-namespace {
 
 using namespace kw1281_timing;
-
-constexpr uint8_t kBlockEnd = 0x03;
-
-uint8_t complement(uint8_t byte) {
-    return static_cast<uint8_t>(0xFF - byte);
-}
-
-}  // namespace
+using kw1281::complement;
+using kw1281::kBlockEnd;
 
 Kw1281UnitLink::Kw1281UnitLink(KLineEndpoint& line, const Kw1281UnitConfig& config)
     : line_(line), config_(config), lineTime_(clock::now()) {}
@@ -36,7 +31,12 @@ void Kw1281UnitLink::transmit(uint8_t byte) {
 
 std::optional<uint8_t> Kw1281UnitLink::receiveWithin(ProtocolDuration window) {
     const ProtocolDuration end = lineTime_ + window;
-    const auto byte = line_.receive(end - clock::now());
+    // Bytes reach the unit through the interface's thread; one that arrived in
+    // time may be handed over a little later, so the unit looks a while longer
+    // and judges by the arrival.
+    const auto handOver =
+        std::chrono::duration_cast<ProtocolDuration>(kHandOverGrace * clock::scale());
+    const auto byte = line_.receive(end + handOver - clock::now());
     if (!byte) return std::nullopt;
     // A byte that came after the window is too late, however soon the unit
     // looked; it is gone from the line all the same.

@@ -15,7 +15,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds kFiveBaudDuration{2000};
 // A command packet whose bytes stop for this long is abandoned.
 constexpr milliseconds kPacketGap{100};
-// A unit's pause sleeps until this close to its end and spins the rest.
+// A unit's pause sleeps until this close to its end (protocol time) and spins
+// the rest: precise at real speed, and little spinning on a fast test clock,
+// where the processors are better left to the tester.
 constexpr std::chrono::microseconds kSpinMargin{250};
 
 bool hasOddParity(uint8_t byte) {
@@ -78,7 +80,8 @@ public:
         const RealTimePoint end = clock::realDeadlineAfter(duration);
         {
             std::unique_lock lock(mutex_);
-            if (changed_.wait_until(lock, end - kSpinMargin, [this] { return closed_; }))
+            if (changed_.wait_until(lock, end - clock::toReal(kSpinMargin),
+                                    [this] { return closed_; }))
                 return false;
         }
         clock::sleepUntilPrecise(end);

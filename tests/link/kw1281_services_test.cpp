@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "support/kw1281_connection.h"
 
@@ -14,13 +12,6 @@ namespace {
 using nlohmann::json;
 using test::Kw1281Connection;
 using test::SimTransport;
-
-std::string demoProfileText() {
-    std::ifstream in(DEMO_PROFILE_PATH);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 const json& demoUnit(const json& profile, const char* address) {
     for (const json& unit : profile.at("kw1281Units"))
@@ -53,7 +44,7 @@ void expectValue(const MeasuredValue& record, const json& value) {
 
 class Kw1281DemoVehicle : public ::testing::TestWithParam<SimTransport> {
 protected:
-    const std::string text = demoProfileText();
+    const std::string text = sim::readVehicleProfileText(DEMO_PROFILE_PATH).value_or("");
     const json profile = json::parse(text);
 };
 

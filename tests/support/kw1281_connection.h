@@ -12,13 +12,16 @@ namespace hd::test {
 class Kw1281Connection {
 public:
     // The units keep real K-line timing. At this pace their 55 ms windows are
-    // 11 ms of real time, which a loaded two-core machine still keeps (at 10 a
-    // test failed now and then), and a connection (2.35 s of protocol time)
-    // takes half a second.
+    // 11 ms of real time in process, which a loaded two-core machine keeps (at
+    // 10 a test failed now and then), and a connection (2.35 s of protocol
+    // time) takes half a second. Through harmodyne-sim every byte also crosses
+    // a socket and a process, so that transport runs slower.
     static constexpr double kTimeScale = 5;
+    static constexpr double kRfc2217TimeScale = 2.5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
-        : sim(transport, profileJson, kTimeScale) {}
+        : sim(transport, profileJson,
+              transport == SimTransport::InProcess ? kTimeScale : kRfc2217TimeScale) {}
 
     LinkPort& port() { return sim.port; }
 
