@@ -60,6 +60,13 @@ public:
         return text;
     }
     bool started() const { return pid_ > 0; }
+    // Waits for the child to end: its exit status, or -1 when it did not exit.
+    int wait() {
+        int status = 0;
+        if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+        pid_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
 
 private:
     pid_t pid_ = -1;
