@@ -151,7 +151,8 @@ TEST(ValueBlocks, Kw1281AdaptationValuesFollowTheMarker) {
 // A KWP2000 adaptation reading: 71 B8 01 03 82 xx value high, low, then byte 8.
 Bytes adaptationAnswer(const Bytes& fromByte8) {
     Bytes answer = {0x71, 0xBA, 0x01, 0x03, 0x82, 0x00, 0x01, 0x2C};
-    answer.insert(answer.end(), fromByte8.begin(), fromByte8.end());
+    answer.reserve(answer.size() + fromByte8.size());  // keeps gcc 12's bounds check quiet at -O2
+    for (uint8_t b : fromByte8) answer.push_back(b);
     return answer;
 }
 
