@@ -189,6 +189,7 @@ Kind injectionKind(const Entry& entry) {
     static const std::pair<const char*, Kind> kKinds[] = {
         {"badChecksum", Kind::BadChecksum},
         {"noAnswer", Kind::NoAnswer},
+        {"refused", Kind::Refused},
         {"pending", Kind::Pending},
         {"notReady", Kind::NotReady},
         {"breakInAnswer", Kind::BreakInAnswer},

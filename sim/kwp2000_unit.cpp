@@ -91,7 +91,9 @@ std::vector<KwpSimAnswer> Kwp2000Unit::answer(Request request) {
         answers.push_back({delay, refusal(request[0], kResponsePending)});
         delay = kPendingInterval;
     }
-    const Bytes data = reply(request);
+    const Bytes data = misbehaviour(Kind::Refused, request)
+                           ? refusal(request[0], kConditionsNotCorrect)
+                           : reply(request);
     const unsigned parts = std::max(1u, misbehaviour(Kind::SplitAnswer, request).value_or(1));
     if (parts == 1 || data.size() <= 2) {
         answers.push_back({delay, data});

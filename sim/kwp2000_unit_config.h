@@ -72,6 +72,7 @@ struct KwpSimInjection {
     enum class Kind {
         BadChecksum,         // K-line: the answer's checksum is wrong
         NoAnswer,            // the unit stays silent
+        Refused,             // the unit refuses (7F, service, conditions not correct)
         Pending,             // `count` response-pending answers come first
         NotReady,            // TP2.0: `count` not-ready acknowledgements first
         BreakInAnswer,       // TP2.0: the unit breaks off after the first frame

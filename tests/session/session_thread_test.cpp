@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "link/connection.h"
@@ -135,6 +136,19 @@ TEST_F(SessionThreadTest, Kwp2000OnTheKLineStartsTheSessionAndReadsWhatTheUnitOf
     session.request = Kwp2000EndSession;
     expectRunEnded();
     EXPECT_EQ(events.count(EvLinkLost), 0u);
+}
+
+TEST_F(SessionThreadTest, ARefusedKwp2000IdentificationIsRepeatedSilently) {
+    auto profile = nlohmann::json::parse(demoProfile());
+    for (auto& unit : profile["kwp2000Units"])
+        if (unit["address"] == "02") unit["inject"] = {{{"kind", "refused"}, {"request", "1A 9B"}}};
+    start(0x02, line_kind::KLine, profile.dump());
+    ASSERT_TRUE(events.waitFor(EvSessionStarted));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // several refusals
+    EXPECT_EQ(events.events(), (std::vector<int>{EvKwp2000Connected, EvSessionStarted}));
+    EXPECT_EQ(session.request, Kwp2000Identify);
+    EXPECT_EQ(session.linkActive, 1);
+    EXPECT_TRUE(request(Kwp2000Idle, EvLinkAlive));  // another code ends the repetition
 }
 
 TEST(SessionThreadOnCan, KeepsTheChannelAliveAfterEveryThirdReading) {
