@@ -54,7 +54,12 @@ TEST_P(Kw1281DemoVehicle, EveryUnitIdentifiesItselfAndReportsItsFaults) {
     for (const json& unit : profile.at("kw1281Units")) {
         SCOPED_TRACE(unit.at("address").get<std::string>());
         ASSERT_EQ(link.connect(addressOf(unit)), 2);
-        ASSERT_EQ(link.identify(), 0);
+        // A unit with an extended identification says so in its first byte.
+        const bool extended = unit.contains("extendedIdentification");
+        ASSERT_EQ(kw1281ReadIdentification(link.port(), link.session), extended ? 0x80 : 0);
+        if (extended) {
+            ASSERT_EQ(kw1281ReadExtendedIdentification(link.port(), link.session), 0);
+        }
         const ControlUnitIdentification& id = link.session.identification;
         // The part number is sent in 12 characters, the component text in 24 at least.
         EXPECT_EQ(id.partNumber, padded(unit.at("partNumber"), 12));
@@ -69,7 +74,7 @@ TEST_P(Kw1281DemoVehicle, EveryUnitIdentifiesItselfAndReportsItsFaults) {
             EXPECT_EQ(id.workshopCode, "");
             EXPECT_EQ(id.codingBytes, 0);
         }
-        if (unit.contains("extendedIdentification")) {
+        if (extended) {
             EXPECT_EQ(id.extraLines[0], unit.at("extendedIdentification")[0]);
             EXPECT_EQ(id.extraLines[1], unit.at("extendedIdentification")[1]);
         }
@@ -94,6 +99,96 @@ INSTANTIATE_TEST_SUITE_P(Transports, Kw1281DemoVehicle,
                          ::testing::Values(SimTransport::InProcess, SimTransport::Rfc2217Server),
                          transportName);
 
+// The measuring block of `group` as the profile gives it; a unit with header
+// blocks answers the first request with its header, the next with the values.
+void expectGroup(Kw1281Connection& link, const json& unit, const json& group) {
+    SCOPED_TRACE(group.at("group").get<int>());
+    link.session.blockRequest[1] = group.at("group");
+    if (unit.value("headerBlocks", false)) {
+        ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 3);
+    }
+    ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 0);
+    const json& values = group.at("values");
+    ASSERT_EQ(link.session.blockValueCount, values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        expectValue(link.session.blockValues[i], values[i]);
+        EXPECT_NE(link.session.blockValues[i].valueText, "");
+    }
+}
+
+// Eight digits, bit 7 first: the readiness code of a status byte.
+std::string readinessCode(unsigned status) {
+    std::string code;
+    for (int bit = 7; bit >= 0; --bit)
+        code += (status >> bit & 1) ? '1' : '0';
+    return code;
+}
+
+TEST_F(Kw1281DemoVehicle, EveryUnitServesWhatItsProfileHoldsAndRefusesTheRest) {
+    constexpr uint8_t kNowhere = 99;  // no group, channel or reading of any demo unit
+    Kw1281Connection link(SimTransport::InProcess, text);
+    LinkPort& port = link.port();
+    DiagSession& session = link.session;
+    for (const json& unit : profile.at("kw1281Units")) {
+        SCOPED_TRACE(unit.at("address").get<std::string>());
+        ASSERT_EQ(link.connect(addressOf(unit)), 2);
+        ASSERT_EQ(link.identify(), 0);
+
+        for (const json& group : unit.at("groups"))
+            expectGroup(link, unit, group);
+        session.blockRequest[1] = kNowhere;
+        EXPECT_EQ(kw1281ReadMeasuringBlock(port, session), 1);
+        session.blockRequest[1] = 0;
+        const json& group0 = unit.value("group0", json::array());
+        ASSERT_EQ(kw1281ReadMeasuringBlock(port, session), group0.empty() ? 1 : 0);
+        for (size_t i = 0; i < group0.size(); ++i) {
+            EXPECT_EQ(session.blockValues[i].state, 2);
+            EXPECT_EQ(session.blockValues[i].raw[0], group0[i]);
+        }
+
+        const json* readiness = nullptr;
+        for (const json& group : unit.at("groups"))
+            if (group.at("group") == 100) readiness = &group.at("values")[0].at("b");
+        ASSERT_EQ(kw1281ReadReadiness(port, session), readiness ? 0 : 1);
+        if (readiness) {
+            EXPECT_EQ(session.readinessCode, readinessCode(*readiness));
+        }
+
+        session.loginCode = unit.value("loginCode", 0u);
+        EXPECT_EQ(kw1281Login(port, session), unit.contains("loginCode") ? 0 : 1);
+
+        for (const json& channel : unit.value("adaptation", json::array())) {
+            session.adaptationChannel = channel.at("channel");
+            ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
+            EXPECT_EQ(session.adaptationValue, channel.at("value"));
+            EXPECT_EQ(session.adaptationValueCount, channel.value("values", json::array()).size());
+        }
+        session.adaptationChannel = kNowhere;
+        EXPECT_EQ(kw1281ReadAdaptation(port, session), 1);
+
+        for (const json& reading : unit.value("singleReadings", json::array())) {
+            session.singleReadingChannel = reading.at("channel");
+            ASSERT_EQ(kw1281SingleReading(port, session), 0);
+            const json& value = reading.at("value");
+            EXPECT_GE(std::stoi(session.singleReadingValue),
+                      value.is_object() ? value.at("min") : value);
+            EXPECT_LE(std::stoi(session.singleReadingValue),
+                      value.is_object() ? value.at("max") : value);
+        }
+        session.singleReadingChannel = kNowhere;
+        EXPECT_EQ(kw1281SingleReading(port, session), 1);
+
+        for (const json& element : unit.value("outputTests", json::array())) {
+            ASSERT_EQ(kw1281OutputTest(port, session), 0);
+            EXPECT_EQ(session.outputTestElement, element);
+            // The session keeps the link alive while the user looks at the element.
+            ASSERT_EQ(kw1281KeepAlive(port, session), 0);
+        }
+        // After the last element the unit ends the tests and the communication.
+        EXPECT_EQ(kw1281OutputTest(port, session), 3);
+    }
+}
+
 class Kw1281DemoEngine : public Kw1281DemoVehicle {
 protected:
     void SetUp() override {
@@ -106,33 +201,21 @@ protected:
     DiagSession& session = link.session;
 };
 
-TEST_F(Kw1281DemoEngine, MeasuringBlocksBasicSettingsAndGroup0) {
-    for (const json& group : engine.at("groups")) {
-        session.blockRequest[1] = group.at("group");
-        ASSERT_EQ(kw1281ReadMeasuringBlock(port, session), 0) << group.at("group");
-        const json& values = group.at("values");
-        ASSERT_EQ(session.blockValueCount, values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            expectValue(session.blockValues[i], values[i]);
-    }
+TEST_F(Kw1281DemoEngine, BasicSettingsShowTheGroupsOfTheMeasuringBlocks) {
     session.blockRequest[1] = 1;
     ASSERT_EQ(kw1281ReadBasicSetting(port, session), 0);
-    EXPECT_EQ(session.blockValueCount, 4);
+    const json& values = engine.at("groups")[0].at("values");
+    ASSERT_EQ(session.blockValueCount, values.size());
+    expectValue(session.blockValues[0], values[0]);
     EXPECT_EQ(session.blockValues[0].unit, "obr/min");
-
     session.blockRequest[1] = 0;
-    ASSERT_EQ(kw1281ReadMeasuringBlock(port, session), 0);
-    ASSERT_EQ(session.blockValueCount, 10);
-    for (size_t i = 0; i < 10; ++i) {
-        EXPECT_EQ(session.blockValues[i].state, 2);
-        EXPECT_EQ(session.blockValues[i].raw[0], engine.at("group0")[i]);
-    }
+    ASSERT_EQ(kw1281ReadBasicSetting(port, session), 0);
+    EXPECT_EQ(session.blockValueCount, 10);
     session.blockRequest[1] = 5;
-    EXPECT_EQ(kw1281ReadMeasuringBlock(port, session), 1);
     EXPECT_EQ(kw1281ReadBasicSetting(port, session), 1);
 }
 
-TEST_F(Kw1281DemoEngine, ReadinessLoginSingleReadingAndAdaptation) {
+TEST_F(Kw1281DemoEngine, ReadinessRowsAWrongLoginAndAdaptationTestAndSave) {
     ASSERT_EQ(kw1281ReadReadiness(port, session), 0);
     EXPECT_EQ(session.readinessCode, "10000001");  // status byte 0x81 of block 100
     EXPECT_EQ(session.readinessResults[0], "Usterka");
@@ -141,40 +224,28 @@ TEST_F(Kw1281DemoEngine, ReadinessLoginSingleReadingAndAdaptation) {
 
     session.loginCode = engine.at("loginCode").get<uint16_t>() + 1;
     EXPECT_EQ(kw1281Login(port, session), 1);
-    session.loginCode = engine.at("loginCode");
-    EXPECT_EQ(kw1281Login(port, session), 0);
-
-    const json& reading = engine.at("singleReadings")[0];
-    session.singleReadingChannel = reading.at("channel");
-    ASSERT_EQ(kw1281SingleReading(port, session), 0);
-    const int value = std::stoi(session.singleReadingValue);
-    EXPECT_GE(value, reading.at("value").at("min"));
-    EXPECT_LE(value, reading.at("value").at("max"));
-    session.singleReadingChannel = 9;
-    EXPECT_EQ(kw1281SingleReading(port, session), 1);
 
     const json& channel = engine.at("adaptation")[0];
     session.adaptationChannel = channel.at("channel");
     ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
-    EXPECT_EQ(session.adaptationValue, channel.at("value"));
     ASSERT_EQ(session.adaptationValueCount, channel.at("values").size());
     expectValue(session.adaptationValues[0], channel.at("values")[0]);
-    const uint16_t inRange = channel.at("max");
-    session.adaptationNewValue = inRange;
+    const uint16_t highest = channel.at("max");
+    session.adaptationNewValue = highest;
     ASSERT_EQ(kw1281TestAdaptation(port, session), 0);
-    EXPECT_EQ(session.adaptationValue, inRange);
-    session.adaptationNewValue = inRange + 1;
+    EXPECT_EQ(session.adaptationValue, highest);
+    ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
+    EXPECT_EQ(session.adaptationValue, channel.at("value"));  // a test stores nothing
+    session.adaptationNewValue = highest + 1;
     EXPECT_EQ(kw1281TestAdaptation(port, session), 1);
     EXPECT_EQ(kw1281SaveAdaptation(port, session), 1);
-    session.adaptationNewValue = inRange;
+    session.adaptationNewValue = highest;
     ASSERT_EQ(kw1281SaveAdaptation(port, session), 0);
     ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
-    EXPECT_EQ(session.adaptationValue, inRange);
-    session.adaptationChannel = 77;
-    EXPECT_EQ(kw1281ReadAdaptation(port, session), 1);
+    EXPECT_EQ(session.adaptationValue, highest);
 }
 
-TEST_F(Kw1281DemoEngine, ClearingCodingAndTheOutputTestsToTheirEnd) {
+TEST_F(Kw1281DemoEngine, ClearingAndCoding) {
     ASSERT_EQ(kw1281ClearFaultCodes(port, session), 0);
     ASSERT_EQ(kw1281ReadFaultCodes(port, session), 0);
     EXPECT_EQ(session.faultCount, 0u);
@@ -188,34 +259,6 @@ TEST_F(Kw1281DemoEngine, ClearingCodingAndTheOutputTestsToTheirEnd) {
     EXPECT_EQ(session.identification.workshopCode, "04321");
     ASSERT_EQ(kw1281ReadIdentificationAgain(port, session), 0);
     EXPECT_EQ(session.identification.coding, "07501");
-
-    for (const json& element : engine.at("outputTests")) {
-        ASSERT_EQ(kw1281OutputTest(port, session), 0);
-        EXPECT_EQ(session.outputTestElement, element);
-        // The session keeps the link alive while the user looks at the element.
-        ASSERT_EQ(kw1281KeepAlive(port, session), 0);
-    }
-    EXPECT_EQ(kw1281OutputTest(port, session), 3);
-}
-
-TEST_F(Kw1281DemoVehicle, TheClimateUnitSendsAHeaderThenShortValues) {
-    Kw1281Connection link(SimTransport::InProcess, text);
-    ASSERT_EQ(link.connect(0x08), 2);
-    ASSERT_EQ(link.identify(), 0);
-    for (const json& group : demoUnit(profile, "08").at("groups")) {
-        link.session.blockRequest[1] = group.at("group");
-        ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 3);
-        const json& values = group.at("values");
-        ASSERT_EQ(link.session.blockValueCount, values.size());
-        for (int repeat = 0; repeat < 2; ++repeat) {
-            ASSERT_EQ(kw1281ReadMeasuringBlock(link.port(), link.session), 0);
-            ASSERT_EQ(link.session.blockValueCount, values.size());
-            for (size_t i = 0; i < values.size(); ++i) {
-                expectValue(link.session.blockValues[i], values[i]);
-                EXPECT_NE(link.session.blockValues[i].valueText, "");
-            }
-        }
-    }
 }
 
 TEST(Kw1281Coding, TheBlockWidthFollowsTheValueOrTheUnitsOwnWidth) {
