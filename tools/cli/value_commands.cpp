@@ -259,6 +259,12 @@ ExitStatus adaptationCommand(CommandContext& c) {
                                : "Test nowej wartości adaptacji zakończył się niepowodzeniem!");
         }
         c.out.line("Test nowej wartości adaptacji zakończył się pomyślnie");
+        // A KW1281 test repeats, sending the new value each time, until another
+        // request ends it; only then may the value be changed for saving.
+        if (kw1281 && saveValue) {
+            d.request(Kw1281ReadAdaptation);
+            d.waitFor({EvKw1281AdaptationValues, EvKw1281ChannelRefused});
+        }
     }
     if (saveValue) {
         s.adaptationNewValue = *saveValue;
