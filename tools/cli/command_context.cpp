@@ -26,6 +26,10 @@ ExitStatus runCommand(CommandContext& context) {
     return handlers.at(context.line.command)(context);
 }
 
+uint8_t unitAddress(const CommandContext& context) {
+    return parseAddress(context.line.arguments.at(0));
+}
+
 std::string addressText(uint8_t address) {
     char text[3];
     std::snprintf(text, sizeof text, "%02X", address);
@@ -59,6 +63,10 @@ void requireFunction(bool offered, std::string_view menuCaption) {
     if (!offered)
         throw CommandFailure(
             ExitRefused, "Sterownik nie udostępnia funkcji \"" + std::string(menuCaption) + "\"");
+}
+
+uint16_t idleRequest(const SessionDriver& driver) {
+    return driver.isKw1281() ? Kw1281Idle : Kwp2000Idle;
 }
 
 void leaveUnit(SessionDriver& driver, uint16_t stopRequest) {

@@ -24,6 +24,8 @@ struct CommandContext {
 // Runs the command the command line names.
 ExitStatus runCommand(CommandContext& context);
 
+// The unit address, the command's first argument.
+uint8_t unitAddress(const CommandContext& context);
 // The address as the selection screen shows it: "01".
 std::string addressText(uint8_t address);
 // "KW1281", "KWP2000" or "CAN".
@@ -35,6 +37,9 @@ void connectToUnit(CommandContext& context, uint8_t address);
 
 // Refuses a function the unit does not offer, named by its function menu button.
 void requireFunction(bool offered, std::string_view menuCaption);
+
+// The keep-alive request of the connected unit's protocol family.
+uint16_t idleRequest(const SessionDriver& driver);
 
 // Writes `stopRequest`, waits until the link is idle and ends the session.
 void leaveUnit(SessionDriver& driver, uint16_t stopRequest);

@@ -141,7 +141,7 @@ private:
 }  // namespace
 
 ExitStatus outputTestsCommand(CommandContext& c) {
-    const uint8_t unit = parseAddress(c.line.arguments.at(0));
+    const uint8_t unit = unitAddress(c);
     const auto elementText = c.line.option("--element");
     const std::optional<uint32_t> element =
         elementText ? std::optional(selectedElement(*elementText)) : std::nullopt;

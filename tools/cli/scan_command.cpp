@@ -76,7 +76,7 @@ ExitStatus scanCommand(CommandContext& c) {
                 unit["found"] = true;
                 unit["protocol"] = protocolName(d.protocol());
                 if (autotest) appendReportBlock(d, readFaults(d), c.programDir, report);
-                leaveUnit(d, d.isKw1281() ? Kw1281Idle : Kwp2000Idle);
+                leaveUnit(d, idleRequest(d));
             }
         } catch (const CommandFailure& failure) {
             // A unit lost or an interface gone: the scan goes on with the next unit.

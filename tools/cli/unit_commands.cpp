@@ -1,56 +1,14 @@
-// The commands that read or change one thing of a unit: identification, fault
-// memory, readiness code, login, coding and the extended identification.
+// The commands that read or change one thing of a unit: identification,
+// readiness code, login and the extended identification.
 
-#include <algorithm>
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <string_view>
 #include <vector>
 
-#include "data/fault_texts.h"
 #include "tools/cli/command_context.h"
-#include "tools/cli/fault_reading.h"
 
 namespace hd::cli {
 namespace {
-
-const std::string& address(const CommandContext& c) {
-    return c.line.arguments.at(0);
-}
-
-void putFaultReading(CommandContext& c, const FaultReading& reading) {
-    FaultReportLines lines;
-    composeFaultList(reading.faults.view(), c.programDir, lines, true);
-    nlohmann::json& doc = c.out.document();
-    doc["count"] = reading.faults.codes.size();
-    doc["faults"] = nlohmann::json::array();
-    for (size_t i = 0; i < reading.faults.codes.size(); ++i)
-        doc["faults"].push_back(
-            {{"code", reading.faults.codes[i]}, {"status", reading.faults.status[i]}});
-    doc["lines"] = lines;
-    if (c.driver.isKw1281()) {
-        for (const std::string& line : lines)
-            c.out.line(line);
-        return;
-    }
-    const auto details =
-        faultDetailLines(lines, reading.details.value_or(std::vector<FaultDetail>{}), c.programDir);
-    doc["details"] = details;
-    for (const std::string& line : details.empty() ? lines : details)
-        c.out.line(line);
-}
-
-ExitStatus putFaults(CommandContext& c, const std::optional<FaultReading>& reading) {
-    if (!reading) return refused("Nie udało się odczytać kodów błędów. Spróbuj ponownie.");
-    putFaultReading(c, *reading);
-    leaveUnit(c.driver, c.driver.isKw1281() ? Kw1281Idle : Kwp2000Idle);
-    return ExitDone;
-}
-
-uint16_t idleRequest(const SessionDriver& driver) {
-    return driver.isKw1281() ? Kw1281Idle : Kwp2000Idle;
-}
 
 // The labels of the readiness screen's rows.
 constexpr std::array<std::string_view, 8> kReadinessRows{"Katalizator",
@@ -61,51 +19,6 @@ constexpr std::array<std::string_view, 8> kReadinessRows{"Katalizator",
                                                          "Sondy lambda",
                                                          "Ogrzewanie sond lambda",
                                                          "Recyrkulacja spalin"};
-
-// A number the coding screen takes from the unit's identification text: a text
-// that is no number counts as 0, and the field's range holds.
-uint32_t fieldValue(const std::optional<std::string>& option, std::string_view unitText,
-                    uint32_t max, std::string_view what) {
-    if (option) return parseNumber(*option, 0, max, what);
-    uint32_t value = 0;
-    std::from_chars(unitText.data(), unitText.data() + unitText.size(), value);
-    return std::min(value, max);
-}
-
-std::string longCodingInput(std::string text) {
-    if (text.empty() ||
-        !std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); }))
-        throw usageError("Nieprawidłowe kodowanie długie: " + text + " (cyfry szesnastkowe)");
-    if (text.size() % 2 != 0) throw usageError("Ilość liczb dla kodowania musi być parzysta!");
-    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
-    return text;
-}
-
-// Stores the new coding for request 11 or 91.
-void storeCodingInput(CommandContext& c) {
-    DiagSession& s = c.driver.session();
-    const ControlUnitIdentification& id = c.driver.identification();
-    const std::string& value = c.line.arguments.at(1);
-    if (c.driver.isKw1281()) {
-        if (c.line.has("--importer") || c.line.has("--device"))
-            throw usageError("Opcje --importer i --device dotyczą sterowników KWP2000 i CAN");
-        s.codingValueInput = parseNumber(value, 0, 32767, "kodowanie");
-        s.workshopCodeInput = c.line.has("--wsc")
-                                  ? parseNumber(*c.line.option("--wsc"), 0, 65535, "WSC")
-                                  : id.workshopCodeValue;
-        return;
-    }
-    requireFunction(id.codingForm != CodingForm::None, "07 - Kodowanie");
-    if (id.codingForm == CodingForm::Long)
-        s.codingInput = longCodingInput(value);
-    else
-        s.codingValueInput = parseNumber(value, 0, 8388607, "kodowanie");
-    s.workshopCodeInput = fieldValue(c.line.option("--wsc"), id.workshopCode, 99999, "WSC");
-    s.importerInput = static_cast<uint16_t>(
-        fieldValue(c.line.option("--importer"), id.importer, 999, "numer importera"));
-    s.deviceNumberInput =
-        fieldValue(c.line.option("--device"), id.deviceNumber, 99999, "numer urządzenia");
-}
 
 struct ExtendedGroupLines {
     std::string_view heading;
@@ -147,7 +60,7 @@ std::vector<std::string> extendedIdentificationLines(const ControlUnitIdentifica
 }  // namespace
 
 ExitStatus identifyCommand(CommandContext& c) {
-    connectToUnit(c, parseAddress(address(c)));
+    connectToUnit(c, unitAddress(c));
     const ControlUnitIdentification& id = c.driver.identification();
     nlohmann::json& doc = c.out.document();
     doc["protocol"] = protocolName(c.driver.protocol());
@@ -171,20 +84,8 @@ ExitStatus identifyCommand(CommandContext& c) {
     return ExitDone;
 }
 
-ExitStatus faultsCommand(CommandContext& c) {
-    connectToUnit(c, parseAddress(address(c)));
-    return putFaults(c, readFaults(c.driver));
-}
-
-ExitStatus clearFaultsCommand(CommandContext& c) {
-    connectToUnit(c, parseAddress(address(c)));
-    if (!clearFaults(c.driver))
-        return refused("Nie udało się skasować kodów błędów. Spróbuj ponownie.");
-    return putFaults(c, awaitFaults(c.driver));
-}
-
 ExitStatus readinessCommand(CommandContext& c) {
-    const uint8_t unit = parseAddress(address(c));
+    const uint8_t unit = unitAddress(c);
     connectToUnit(c, unit);
     SessionDriver& d = c.driver;
     const bool engineAddress = unit == 0x01 || unit == 0x11 || unit == 0x21 || unit == 0x31;
@@ -205,7 +106,7 @@ ExitStatus readinessCommand(CommandContext& c) {
 }
 
 ExitStatus loginCommand(CommandContext& c) {
-    const uint8_t unit = parseAddress(address(c));
+    const uint8_t unit = unitAddress(c);
     const auto code = static_cast<uint16_t>(parseNumber(c.line.arguments.at(1), 0, 65535, "login"));
     connectToUnit(c, unit);
     SessionDriver& d = c.driver;
@@ -225,33 +126,8 @@ ExitStatus loginCommand(CommandContext& c) {
     return ExitDone;
 }
 
-ExitStatus codingCommand(CommandContext& c) {
-    connectToUnit(c, parseAddress(address(c)));
-    SessionDriver& d = c.driver;
-    requireFunction(d.session().available.hasCoding == 1, "07 - Kodowanie");
-    storeCodingInput(c);
-    d.request(d.isKw1281() ? Kw1281WriteCoding : Kwp2000WriteCoding);
-    const PostedEvent answer =
-        d.waitFor({EvKw1281CodingAccepted, EvCodingAccepted, EvCodingRefused});
-    const bool accepted = answer.code != EvCodingRefused;
-    c.out.document()["accepted"] = accepted;
-    if (!accepted) {
-        leaveUnit(d, idleRequest(d));
-        return refused("Nowa wartość kodowania nie została przyjęta przez sterownik!");
-    }
-    c.out.line("Nowa wartość kodowania została przyjęta przez sterownik!");
-    // The session identifies the unit again by itself before it goes idle.
-    d.waitIdle();
-    const ControlUnitIdentification& id = d.identification();
-    const std::string& coding = id.codingForm == CodingForm::Long ? id.longCoding : id.coding;
-    c.out.document()["coding"] = coding;
-    c.out.line("Kodowanie: " + coding);
-    d.endSession();
-    return ExitDone;
-}
-
 ExitStatus extendedIdentificationCommand(CommandContext& c) {
-    connectToUnit(c, parseAddress(address(c)));
+    connectToUnit(c, unitAddress(c));
     SessionDriver& d = c.driver;
     requireFunction(d.session().available.hasExtendedIdentification == 1, "Informacje dodatk.");
     d.request(Kwp2000ReadExtendedIdentification);

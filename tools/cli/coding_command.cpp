@@ -1,0 +1,88 @@
+// coding: sends a new coding, with the workshop code (and on KWP2000 and CAN
+// units the importer and device numbers) that go with it.
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/cli/command_context.h"
+
+namespace hd::cli {
+namespace {
+
+// A number the coding screen takes from the unit's identification text: a text
+// that is no number counts as 0, and the field's range holds.
+uint32_t fieldValue(const std::optional<std::string>& option, std::string_view unitText,
+                    uint32_t max, std::string_view what) {
+    if (option) return parseNumber(*option, 0, max, what);
+    uint32_t value = 0;
+    std::from_chars(unitText.data(), unitText.data() + unitText.size(), value);
+    return std::min(value, max);
+}
+
+std::string longCodingInput(std::string text) {
+    if (text.empty() ||
+        !std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); }))
+        throw usageError("Nieprawidłowe kodowanie długie: " + text + " (cyfry szesnastkowe)");
+    if (text.size() % 2 != 0) throw usageError("Ilość liczb dla kodowania musi być parzysta!");
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// Stores the new coding for request 11 or 91.
+void storeCodingInput(CommandContext& c) {
+    DiagSession& s = c.driver.session();
+    const ControlUnitIdentification& id = c.driver.identification();
+    const std::string& value = c.line.arguments.at(1);
+    if (c.driver.isKw1281()) {
+        if (c.line.has("--importer") || c.line.has("--device"))
+            throw usageError("Opcje --importer i --device dotyczą sterowników KWP2000 i CAN");
+        s.codingValueInput = parseNumber(value, 0, 32767, "kodowanie");
+        s.workshopCodeInput = c.line.has("--wsc")
+                                  ? parseNumber(*c.line.option("--wsc"), 0, 65535, "WSC")
+                                  : id.workshopCodeValue;
+        return;
+    }
+    requireFunction(id.codingForm != CodingForm::None, "07 - Kodowanie");
+    if (id.codingForm == CodingForm::Long)
+        s.codingInput = longCodingInput(value);
+    else
+        s.codingValueInput = parseNumber(value, 0, 8388607, "kodowanie");
+    s.workshopCodeInput = fieldValue(c.line.option("--wsc"), id.workshopCode, 99999, "WSC");
+    s.importerInput = static_cast<uint16_t>(
+        fieldValue(c.line.option("--importer"), id.importer, 999, "numer importera"));
+    s.deviceNumberInput =
+        fieldValue(c.line.option("--device"), id.deviceNumber, 99999, "numer urządzenia");
+}
+
+}  // namespace
+
+ExitStatus codingCommand(CommandContext& c) {
+    connectToUnit(c, unitAddress(c));
+    SessionDriver& d = c.driver;
+    requireFunction(d.session().available.hasCoding == 1, "07 - Kodowanie");
+    storeCodingInput(c);
+    d.request(d.isKw1281() ? Kw1281WriteCoding : Kwp2000WriteCoding);
+    const PostedEvent answer =
+        d.waitFor({EvKw1281CodingAccepted, EvCodingAccepted, EvCodingRefused});
+    const bool accepted = answer.code != EvCodingRefused;
+    c.out.document()["accepted"] = accepted;
+    if (!accepted) {
+        leaveUnit(d, idleRequest(d));
+        return refused("Nowa wartość kodowania nie została przyjęta przez sterownik!");
+    }
+    c.out.line("Nowa wartość kodowania została przyjęta przez sterownik!");
+    // The session identifies the unit again by itself before it goes idle.
+    d.waitIdle();
+    const ControlUnitIdentification& id = d.identification();
+    const std::string& coding = id.codingForm == CodingForm::Long ? id.longCoding : id.coding;
+    c.out.document()["coding"] = coding;
+    c.out.line("Kodowanie: " + coding);
+    d.endSession();
+    return ExitDone;
+}
+
+}  // namespace hd::cli
