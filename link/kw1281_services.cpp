@@ -20,6 +20,9 @@ using kw1281_result::NoAnswer;
 using kw1281_result::NotSent;
 
 constexpr size_t kPartNumberLength = 12;
+// Real units answer in at most a handful of blocks (twenty faults one to a
+// block at the most); a unit that keeps sending is not answering any more.
+constexpr int kMostAnswerBlocks = 32;
 constexpr uint8_t kReadinessGroup = 0x64;
 constexpr uint8_t kExtendedIdentificationFlag = 0x80;
 
@@ -72,16 +75,17 @@ int askThenTwoAcks(LinkPort& port, DiagSession& session, const Kw1281Block& bloc
 
 // Reads answer blocks while they carry `title`, hands each one's data and its
 // number in the answer (from 1) to `store` and acknowledges it. Returns the
-// title of the first other block, or -2/-3.
+// title of the first other block, or -2/-3 (also for an answer without end).
 int readBlocksWhile(LinkPort& port, DiagSession& session, uint8_t title,
                     const std::function<void(Data, int)>& store) {
-    for (int number = 1;; ++number) {
+    for (int number = 1; number <= kMostAnswerBlocks; ++number) {
         if (!kw1281::receiveBlock(port, session)) return NoAnswer;
         const Kw1281ReceivedBlock& block = session.kw1281Block;
         if (block.title() != title) return block.title();
         store(block.data(), number);
         if (sendRequest(port, session, Kw1281Block::make(Acknowledge)) != 0) return NotSent;
     }
+    return NoAnswer;
 }
 
 // A first text byte above 0x80 says that an extended identification is

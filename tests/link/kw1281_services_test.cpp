@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/kw1281_connection.h"
+#include "support/scripted_lines.h"
 
 namespace hd {
 namespace {
@@ -312,6 +313,23 @@ TEST(Kw1281FaultCodes, OnlyTheFirstTwentyAreKept) {
     EXPECT_EQ(link.session.faultCount, 20u);
     EXPECT_EQ(link.session.faultCodes[19], 1019u);
     EXPECT_EQ(link.session.faultStatus[19], 19);
+}
+
+TEST(Kw1281Answers, AUnitThatNeverStopsSendingTextIsALostLink) {
+    clock::setScale(1000);
+    auto owned = std::make_unique<test::EchoingKLine>();
+    for (uint8_t counter = 1; counter < 100; counter += 2) {
+        // A text block, then the complements of the tester's acknowledge.
+        owned->unitBytes.insert(owned->unitBytes.end(), {0x04, counter, 0xF6, 'A', 0x03, 0xFC,
+                                                         kw1281::complement(counter + 1), 0xF6});
+    }
+    const test::EchoingKLine& line = *owned;
+    LinkPort port;
+    port.open(std::move(owned));
+    DiagSession session;
+    EXPECT_EQ(kw1281ReadIdentification(port, session), kw1281_result::NoAnswer);
+    EXPECT_FALSE(line.unitBytes.empty());  // the tester gave up before the unit did
+    clock::setScale(1);
 }
 
 }  // namespace
