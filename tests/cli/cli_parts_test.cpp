@@ -50,6 +50,8 @@ TEST(CommandLine, WrongUsageIsRefused) {
         {"block", "01", "1", "--samples"},        // an option without its value
         {"--method", "kline", "identify", "01"},  // no such way
         {"--time-scale", "0", "identify", "01"},
+        {"--time-scale", "1e308", "identify", "01"},
+        {"--time-scale", "nan", "identify", "01"},
         {"--time-scale", "fast", "identify", "01"},
         {"--port"},
     };

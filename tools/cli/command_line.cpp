@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
 
 #include "tools/cli/exit_status.h"
 
@@ -51,12 +50,16 @@ bool contains(const std::vector<std::string_view>& names, std::string_view name)
     return std::ranges::find(names, name) != names.end();
 }
 
+// Beyond these every protocol wait would round to nothing, or last for hours.
+constexpr double kMinTimeScale = 0.1;
+constexpr double kMaxTimeScale = 1000;
+
 double parseTimeScale(const std::string& text) {
     double scale = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), scale);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(scale) ||
-        scale <= 0)
-        throw usageError("Nieprawidłowa wartość --time-scale: " + text);
+    if (error != std::errc() || end != text.data() + text.size() || !(scale >= kMinTimeScale) ||
+        scale > kMaxTimeScale)
+        throw usageError("Nieprawidłowa wartość --time-scale: " + text + " (0.1-1000)");
     return scale;
 }
 
