@@ -29,8 +29,8 @@ void ScreenSet::clear() {
         screens_.pop_back();
 }
 
-void ScreenSet::createAll() {
-    for (const auto& [role, create] : kScreenCreationOrder) {
+void ScreenSet::createAll(std::span<const ScreenEntry> order) {
+    for (const auto& [role, create] : order) {
         if (role == ScreenRole::Printout) {
             auto printout = createOptional(create);
             globalSettings.printingAvailable = printout ? 1 : 0;

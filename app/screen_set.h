@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <array>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -60,9 +61,9 @@ public:
     ScreenSet(const ScreenSet&) = delete;
     ScreenSet& operator=(const ScreenSet&) = delete;
 
-    // Creates every screen of kScreenCreationOrder that exists, in that order.
-    // Sets printingAvailable by whether the printout screen could be created.
-    void createAll();
+    // Creates every screen of `order` that exists, in that order. Sets
+    // printingAvailable by whether the printout screen could be created.
+    void createAll(std::span<const ScreenEntry> order = kScreenCreationOrder);
     void clear();
 
     // nullptr for a screen that does not exist.

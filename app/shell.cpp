@@ -11,6 +11,7 @@
 #include "app/message_box.h"
 #include "app/screen_library.h"
 #include "app/window_sizes.h"
+#include "session/session_context.h"
 
 namespace hd {
 namespace {
@@ -45,7 +46,9 @@ StartChoice chooseWindowSize(QSize display, const ConfigFile& config) {
 
 Shell::Shell(ShellOptions options) : options_(std::move(options)) {}
 
+// A run still going ends first; it may still post to the screens.
 Shell::~Shell() {
+    session_.reset();
     mainForm_.reset();
     screens_.clear();
     screenLibrary().unload();
@@ -75,6 +78,7 @@ bool Shell::start() {
     QApplication::setStyle(new HintTimingStyle);
 
     mainForm_ = std::make_unique<TForm1>(screens_);
+    session_ = std::make_unique<SessionContext>(*mainForm_, screens_);
     screens_.createAll();
     mainForm_->show();
     return true;

@@ -11,6 +11,7 @@
 
 namespace hd {
 
+class SessionContext;
 class TForm1;
 
 struct ShellOptions {
@@ -32,11 +33,13 @@ public:
 
     TForm1* mainForm() const { return mainForm_.get(); }
     const ScreenSet& screens() const { return screens_; }
+    SessionContext* session() const { return session_.get(); }
 
 private:
     ShellOptions options_;
     ScreenSet screens_;
     std::unique_ptr<TForm1> mainForm_;
+    std::unique_ptr<SessionContext> session_;
 };
 
 }  // namespace hd

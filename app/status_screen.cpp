@@ -1,0 +1,199 @@
+#include "app/status_screen.h"
+
+#include <QCloseEvent>
+#include <QPainterPath>
+#include <array>
+
+#include "app/layout.h"
+#include "app/main_form.h"
+#include "app/screen_label.h"
+#include "app/screen_library.h"
+#include "data/control_unit_catalogue.h"
+#include "session/connection_attempts.h"
+#include "session/dispatch_actions.h"
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+const QColor kValueColour(50, 120, 0);
+// The values sit on light fields, where the dark green reads well.
+const QColor kValueField(236, 241, 246);
+
+struct StatusLayout {
+    QSize client;
+    QSize corner;   // the ellipse that rounds the window's corners
+    QPoint offset;  // from the main screen's panel
+    int titleTop;
+    int titleHeight;
+    int titleFont;
+    QRect closeButton;
+    int labelsLeft;
+    int valuesLeft;
+    std::array<int, 3> rowTops;
+    int rowFont;
+    int attemptTop;
+    int attemptFont;
+    int attemptHeight;
+};
+
+constexpr std::array<StatusLayout, kWindowSizes.size()> kLayouts{{
+    {{720, 173},
+     {29, 27},
+     {39, 163},
+     8,
+     28,
+     18,
+     {682, 9, 25, 25},
+     125,
+     309,
+     {53, 83, 113},
+     14,
+     148,
+     12,
+     20},
+    {{921, 221},
+     {37, 34},
+     {51, 209},
+     10,
+     35,
+     23,
+     {872, 11, 32, 32},
+     160,
+     395,
+     {67, 106, 144},
+     17,
+     191,
+     15,
+     25},
+    {{1152, 276},
+     {46, 43},
+     {63, 261},
+     12,
+     44,
+     28,
+     {1091, 14, 40, 40},
+     200,
+     494,
+     {84, 132, 180},
+     22,
+     236,
+     19,
+     32},
+}};
+
+FunctionMenuTarget* functionMenu() {
+    return findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu);
+}
+
+QLabel* makeValueLabel(const QString& objectName, const QString& text, QWidget* parent) {
+    QLabel* label = makeLabel(objectName, text, parent, {.colour = kValueColour});
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, kValueField);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    return label;
+}
+
+}  // namespace
+
+TForm_Status::TForm_Status()
+    : Tlo(new BackgroundImage(QStringLiteral("Tlo"), this)),
+      L_STATUS(makeLabel(QStringLiteral("L_STATUS"), QStringLiteral("Status połączenia"), this,
+                         {.alignment = Qt::AlignCenter})),
+      Label1(makeLabel(QStringLiteral("Label1"), QStringLiteral("Port komunikacyjny:"), this)),
+      Label2(makeLabel(QStringLiteral("Label2"), QStringLiteral("Nazwa sterownika:"), this)),
+      Label3(makeLabel(QStringLiteral("Label3"), QStringLiteral("Adres sterownika: "), this)),
+      L_PORT(makeValueLabel(QStringLiteral("L_PORT"), QStringLiteral("USB"), this)),
+      L_NAZWA(makeValueLabel(QStringLiteral("L_NAZWA"), {}, this)),
+      L_ADRES(makeValueLabel(QStringLiteral("L_ADRES"), {}, this)),
+      L_PROBA(makeLabel(QStringLiteral("L_PROBA"), {}, this, {.alignment = Qt::AlignCenter})),
+      B_CLOSE(new ShapeButton(QStringLiteral("B_CLOSE"), {}, this)),
+      TimerOpen(new QTimer(this)),
+      TimerClose(new QTimer(this)) {
+    setObjectName(QStringLiteral("Form_Status"));
+    setWindowTitle(QStringLiteral("Status połączenia"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    Tlo->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QTimer* timer : {TimerOpen, TimerClose}) {
+        timer->setInterval(1);
+        timer->setSingleShot(true);
+    }
+    TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
+    TimerClose->setObjectName(QStringLiteral("TimerClose"));
+    connect(TimerOpen, &QTimer::timeout, this, &QWidget::show);
+    connect(TimerClose, &QTimer::timeout, this, &QWidget::close);
+    connect(B_CLOSE, &QAbstractButton::clicked, this, &TForm_Status::B_CLOSEClick);
+}
+
+void TForm_Status::applyLayout() {
+    const StatusLayout& layout = rowForWindowSize(kLayouts);
+    setFixedSize(layout.client);
+    QPainterPath rounded;
+    rounded.addRoundedRect(QRectF(QPointF(0, 0), layout.client), layout.corner.width() / 2.0,
+                           layout.corner.height() / 2.0);
+    setMask(QRegion(rounded.toFillPolygon().toPolygon()));
+
+    const TForm1& main = sessionContext().mainForm();
+    move(main.pos() + main.Panel->pos() + layout.offset);
+
+    Tlo->setGeometry(rect());
+    Tlo->setPicture(screenPicture(slot::kStatusBackground));
+    const int width = layout.client.width();
+    place(*L_STATUS, {0, layout.titleTop, width, layout.titleHeight, layout.titleFont});
+    const int rowHeight = fontPixels(layout.rowFont) * 3 / 2;
+    const int valueWidth = width - layout.valuesLeft - layout.labelsLeft;
+    const std::array labels{Label1, Label2, Label3};
+    const std::array values{L_PORT, L_NAZWA, L_ADRES};
+    for (size_t row = 0; row < labels.size(); ++row) {
+        const int top = layout.rowTops[row];
+        place(*labels[row], {layout.labelsLeft, top, layout.valuesLeft - layout.labelsLeft,
+                             rowHeight, layout.rowFont});
+        place(*values[row], {layout.valuesLeft, top, valueWidth, rowHeight, layout.rowFont});
+        values[row]->setIndent(rowHeight / 4);
+    }
+    place(*L_PROBA, {0, layout.attemptTop, width, layout.attemptHeight, layout.attemptFont});
+    B_CLOSE->setGeometry(layout.closeButton);
+    B_CLOSE->setFace(screenPicture(slot::kStatusClose));
+}
+
+void TForm_Status::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm_Status::FormShow() {
+    setVisibleFlag(true);
+    applyLayout();
+    raise();
+    if (FunctionMenuTarget* menu = functionMenu()) menu->setInformationLabelShown(false);
+    const uint8_t address = sessionContext().session().controlUnitAddress;
+    L_ADRES->setText(QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper());
+    const std::string_view name = controlUnitName(address);
+    L_NAZWA->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
+    attempts_ = 1;
+    if (const auto line = attemptLine(globalSettings.connectionMethod, address, attempts_))
+        L_PROBA->setText(*line);
+}
+
+void TForm_Status::showAttemptLine(const QString& line) {
+    L_PROBA->setText(line);
+    L_PROBA->repaint();
+}
+
+void TForm_Status::closeEvent(QCloseEvent* event) {
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+void TForm_Status::FormClose() {
+    setVisibleFlag(false);
+    if (FunctionMenuTarget* menu = functionMenu()) menu->setInformationLabelShown(true);
+}
+
+void TForm_Status::B_CLOSEClick() {
+    FunctionMenuTarget* menu = functionMenu();
+    if (menu && menu->visibleFlag()) menu->pressLeaveButton();
+}
+
+}  // namespace hd

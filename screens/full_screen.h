@@ -1,0 +1,47 @@
+#pragma once
+// A full-size diagnostic screen: borderless, over the main screen, with its
+// background on a panel that fills the window (1280 x 960, centred vertically,
+// at the largest size). Controls lie on Panel in the coordinates of the
+// 800 x 600 design, scaled to the window size. The screen closes only after
+// its back button has allowed it.
+
+#include <QWidget>
+
+#include "app/background_image.h"
+#include "app/layout.h"
+
+namespace hd {
+
+// A control's place in the 800 x 600 design at the current window size:
+// every figure times 1.28 or 1.6, truncated.
+ControlPlacement scaledToWindow(const ControlPlacement& design);
+
+class FullScreen : public QWidget {
+public:
+    FullScreen(const QString& objectName, const QString& title);
+
+    QWidget* Panel;
+    BackgroundImage* Tlo;
+
+protected:
+    // Sizes the window and its panel, shows the background picture of `slot`
+    // and moves the screen to the main screen's left and top.
+    void layoutFrame(int backgroundSlot);
+    void placeScaled(QWidget& control, const ControlPlacement& design);
+    void allowClose() { mayClose_ = true; }
+
+    virtual void FormShow() = 0;
+    // Each time the screen becomes the active window.
+    virtual void FormActivate() {}
+    virtual void FormClose() {}
+
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // FormCloseQuery: closing only when the back button has allowed it.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool mayClose_ = false;
+};
+
+}  // namespace hd

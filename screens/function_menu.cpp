@@ -1,0 +1,333 @@
+#include "screens/function_menu.h"
+
+#include <utility>
+#include <vector>
+
+#include "app/global_settings.h"
+#include "app/main_form.h"
+#include "app/message_box.h"
+#include "app/screen_label.h"
+#include "app/screen_library.h"
+#include "session/dispatch_actions.h"
+#include "session/event_loop_wait.h"
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+const QString kBasicFunctions = QStringLiteral("FUNKCJE PODSTAWOWE");
+const QColor kLabelColour(201, 214, 227);
+const QColor kHeadingColour(127, 196, 234);
+const QColor kIdentificationColour(50, 120, 0);
+const QColor kImporterColour(0, 128, 0);
+
+// The 800 x 600 design.
+constexpr ControlPlacement kLight{742, 22, 30, 30, 0};  // no text: its font stays
+constexpr ControlPlacement kInformation{40, 24, 400, 26, 14};
+constexpr ControlPlacement kProtocol{300, 26, 430, 24, 11};
+constexpr int kCaptionHeight = 18;
+constexpr int kCaptionFont = 9;
+constexpr int kPanelFont = 11;
+// Each field: its panel; its caption sits right above it.
+constexpr ControlPlacement kPartNumber{40, 82, 220, 28, kPanelFont};
+constexpr ControlPlacement kComponent{276, 82, 484, 28, kPanelFont};
+constexpr ControlPlacement kCoding{40, 138, 220, 28, kPanelFont};
+constexpr ControlPlacement kWorkshopCode{276, 138, 234, 28, kPanelFont};
+constexpr ControlPlacement kImporter{526, 138, 234, 28, kPanelFont};
+constexpr ControlPlacement kExtra1{40, 194, 720, 28, kPanelFont};
+constexpr ControlPlacement kExtra2{40, 226, 720, 28, kPanelFont};
+constexpr ControlPlacement kBasicHeading{40, 272, 300, 24, 12};
+constexpr ControlPlacement kAdvancedHeading{420, 272, 300, 24, 12};
+constexpr int kButtonsTop = 302;
+constexpr int kButtonPitch = 37;
+constexpr ControlPlacement kFirstBasicButton{40, kButtonsTop, 300, 33, 11};
+constexpr ControlPlacement kFirstAdvancedButton{420, kButtonsTop, 300, 33, 11};
+constexpr ControlPlacement kBack{624, 528, 150, 50, 18};
+
+ControlPlacement captionAbove(const ControlPlacement& panel) {
+    return {panel.left, panel.top - kCaptionHeight, panel.width, kCaptionHeight, kCaptionFont};
+}
+
+ControlPlacement buttonRow(ControlPlacement first, int row) {
+    first.top += row * kButtonPitch;
+    return first;
+}
+
+QLabel* caption(const char* name, const QString& text, QWidget* panel) {
+    return makeLabel(QString::fromLatin1(name), text, panel, {.colour = kLabelColour});
+}
+
+// A white, lowered value field with bold text.
+QLabel* valuePanel(const char* name, const QColor& colour, QWidget* panel) {
+    QLabel* field = makeLabel(QString::fromLatin1(name), {}, panel, {.colour = colour});
+    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field->setIndent(6);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    field->setPalette(palette);
+    field->setAutoFillBackground(true);
+    return field;
+}
+
+ShapeButton* functionButton(const char* name, const QString& text, QWidget* panel) {
+    return new ShapeButton(QString::fromLatin1(name), text, panel);
+}
+
+QString basicSettingWarning() {
+    return QString(72, QLatin1Char(' ')) + QStringLiteral("Uwaga!\n") +
+           QStringLiteral(
+               "Po wyborze numeru bloku nastaw podstawowych i naciśnięciu klawisza "
+               "\"Przejdź do bloku\", nastąpi\n"
+               "natychmiastowe uruchomienie procedur kalibracji elementów. Przed "
+               "wykonaniem tej operacji należy\n") +
+           QString(43, QLatin1Char(' ')) +
+           QStringLiteral("zapoznać się z instrukcją serwisową pojazdu!");
+}
+
+}  // namespace
+
+TForm_Polacz::TForm_Polacz()
+    : FullScreen(QStringLiteral("Form_Polacz"), QStringLiteral("Funkcje sterownika")),
+      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
+      L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"),
+                             QStringLiteral("INFORMACJE O STEROWNIKU"), Panel,
+                             {.colour = kHeadingColour})),
+      L_PROTOKOL(
+          makeLabel(QStringLiteral("L_PROTOKOL"), {}, Panel,
+                    {.colour = kLabelColour, .alignment = Qt::AlignRight | Qt::AlignVCenter})),
+      Label1(caption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
+      P_IDENT(valuePanel("P_IDENT", kIdentificationColour, Panel)),
+      Label2(caption("Label2", QStringLiteral("Komponent"), Panel)),
+      P_KOMPONENT(valuePanel("P_KOMPONENT", kIdentificationColour, Panel)),
+      Label3(caption("Label3", QStringLiteral("Kodowanie"), Panel)),
+      P_KODOWANIE(valuePanel("P_KODOWANIE", kIdentificationColour, Panel)),
+      Label4(caption("Label4", QStringLiteral("WSC lub numer Bosch"), Panel)),
+      P_WSC(valuePanel("P_WSC", kIdentificationColour, Panel)),
+      Label6(caption("Label6", QStringLiteral("Importer"), Panel)),
+      P_IMPORTER(valuePanel("P_IMPORTER", kImporterColour, Panel)),
+      Label5(caption("Label5", QStringLiteral("Dodatkowe informacje"), Panel)),
+      P_DODATK1(valuePanel("P_DODATK1", kIdentificationColour, Panel)),
+      P_DODATK2(valuePanel("P_DODATK2", kIdentificationColour, Panel)),
+      L_PODSTAWOWE(makeLabel(QStringLiteral("L_PODSTAWOWE"), kBasicFunctions, Panel,
+                             {.colour = kHeadingColour, .alignment = Qt::AlignCenter})),
+      L_ZAAWANS(makeLabel(QStringLiteral("L_ZAAWANS"), QStringLiteral("FUNKCJE ZAAWANSOWANE"),
+                          Panel, {.colour = kHeadingColour, .alignment = Qt::AlignCenter})),
+      B_PODST1(functionButton("B_PODST1", QStringLiteral("01 - Typ sterownika"), Panel)),
+      B_PODST2(functionButton("B_PODST2", QStringLiteral("02 - Kody błędów"), Panel)),
+      B_PODST3(functionButton("B_PODST3", QStringLiteral("08 - Parametry"), Panel)),
+      B_PODST4(functionButton("B_PODST4", QStringLiteral("09 - Poj. odczyt"), Panel)),
+      B_PODST6(functionButton("B_PODST6", QStringLiteral("15 - Kod gotowości"), Panel)),
+      B_PODST5(functionButton("B_PODST5", QStringLiteral("Informacje dodatk."), Panel)),
+      B_ZAAWANS1(functionButton("B_ZAAWANS1", QStringLiteral("03 - Testy elementów"), Panel)),
+      B_ZAAWANS2(functionButton("B_ZAAWANS2", QStringLiteral("04 - Nastawy podst."), Panel)),
+      B_ZAAWANS3(functionButton("B_ZAAWANS3", QStringLiteral("07 - Kodowanie"), Panel)),
+      B_ZAAWANS4(functionButton("B_ZAAWANS4", QStringLiteral("10 - Adaptacje"), Panel)),
+      B_ZAAWANS5(functionButton("B_ZAAWANS5", QStringLiteral("16 - Logowanie"), Panel)),
+      B_ZAAWANS6(functionButton("B_ZAAWANS6", QStringLiteral("Dostęp chroniony"), Panel)),
+      B_POWROT(functionButton("B_POWROT", QStringLiteral("Powrót"), Panel)) {
+    L_INFORMACJE->hide();
+    connectFunctionButtons();
+    connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_Polacz::B_POWROTClick);
+}
+
+std::array<ShapeButton*, 12> TForm_Polacz::functionButtons() const {
+    // In the order of MenuFunction.
+    return {B_PODST1,   B_PODST2,   B_PODST3,   B_PODST4,   B_PODST6,   B_PODST5,
+            B_ZAAWANS1, B_ZAAWANS2, B_ZAAWANS3, B_ZAAWANS4, B_ZAAWANS5, B_ZAAWANS6};
+}
+
+std::array<QLabel*, 7> TForm_Polacz::valuePanels() const {
+    // In the order of MenuPanel.
+    return {P_IDENT, P_KOMPONENT, P_KODOWANIE, P_WSC, P_IMPORTER, P_DODATK1, P_DODATK2};
+}
+
+void TForm_Polacz::connectFunctionButtons() {
+    const auto on = [this](ShapeButton* button, auto handler) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    on(B_PODST1, [this] { B_PODST1Click(); });
+    on(B_PODST2, [this] { openFunction(ScreenRole::FaultCodes); });
+    on(B_PODST3, [this] { openBlockChoice(BlockChoiceMode::MeasuringBlocks); });
+    on(B_PODST4,
+       [this] { openFunction(ScreenRole::SingleReading, QStringLiteral("POJEDYŃCZY ODCZYT")); });
+    on(B_PODST6, [this] { openFunction(ScreenRole::Readiness, QStringLiteral("KODY GOTOWOŚCI")); });
+    on(B_PODST5, [this] { B_PODST5Click(); });
+    on(B_ZAAWANS1, [this] { B_ZAAWANS1Click(); });
+    on(B_ZAAWANS2, [this] { B_ZAAWANS2Click(); });
+    on(B_ZAAWANS3, [this] { B_ZAAWANS3Click(); });
+    on(B_ZAAWANS4, [this] { openBlockChoice(BlockChoiceMode::Adaptation); });
+    on(B_ZAAWANS5, [this] { openFunction(ScreenRole::Login, QStringLiteral("LOGOWANIE")); });
+    // "Dostęp chroniony" has no action.
+}
+
+void TForm_Polacz::applyLayout() {
+    layoutFrame(slot::kFunctionMenuBackground);
+    const std::vector<std::pair<QWidget*, ControlPlacement>> fields{
+        {P_IDENT, kPartNumber}, {P_KOMPONENT, kComponent}, {P_KODOWANIE, kCoding},
+        {P_WSC, kWorkshopCode}, {P_IMPORTER, kImporter},   {P_DODATK1, kExtra1},
+        {P_DODATK2, kExtra2},
+    };
+    for (const auto& [field, placement] : fields)
+        placeScaled(*field, placement);
+    const std::vector<std::pair<QWidget*, ControlPlacement>> captions{
+        {Label1, kPartNumber},   {Label2, kComponent}, {Label3, kCoding},
+        {Label4, kWorkshopCode}, {Label6, kImporter},  {Label5, kExtra1},
+    };
+    for (const auto& [label, panel] : captions)
+        placeScaled(*label, captionAbove(panel));
+
+    const ControlPlacement light = scaledToWindow(kLight);
+    SC_STATUS->setGeometry(light.left, light.top, light.width, light.height);
+    placeScaled(*L_INFORMACJE, kInformation);
+    placeScaled(*L_PROTOKOL, kProtocol);
+    placeScaled(*L_PODSTAWOWE, kBasicHeading);
+    placeScaled(*L_ZAAWANS, kAdvancedHeading);
+    const auto buttons = functionButtons();
+    constexpr int kPerGroup = 6;
+    for (int row = 0; row < kPerGroup; ++row) {
+        placeScaled(*buttons[row], buttonRow(kFirstBasicButton, row));
+        placeScaled(*buttons[row + kPerGroup], buttonRow(kFirstAdvancedButton, row));
+    }
+    for (ShapeButton* button : buttons)
+        button->setFace(screenPicture(slot::kFunctionButton));
+    placeScaled(*B_POWROT, kBack);
+    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+}
+
+void TForm_Polacz::FormShow() {
+    SessionContext& context = sessionContext();
+    backPresses_ = 0;
+    leaving_ = false;
+    applyLayout();
+    for (QLabel* field : valuePanels())
+        field->clear();
+    L_PROTOKOL->clear();
+    context.session().kLineBaud = 0;
+    for (ShapeButton* button : functionButtons())
+        button->setEnabled(false);
+    SC_STATUS->setEndColour(context.mainForm().activityGrey);
+    if (auto* choice = findScreen<BlockChoiceTarget>(context.screens(), ScreenRole::BlockChoice))
+        choice->resetBlockNumber();
+    // "CAN i KWP" tries CAN first.
+    if (globalSettings.connectionMethod == 2) globalSettings.kLineFirst = 0;
+}
+
+// The run starts once per showing, when the screen first becomes active.
+void TForm_Polacz::FormActivate() {
+    if (visibleFlag()) return;
+    setVisibleFlag(true);
+    SessionContext& context = sessionContext();
+    if (auto* status = findScreen<StatusTarget>(context.screens(), ScreenRole::ConnectionStatus))
+        status->startOpenTimer();
+    context.startSession(SessionStart::Diagnostic);
+}
+
+void TForm_Polacz::B_POWROTClick() {
+    allowClose();
+    leaving_ = true;
+    if (++backPresses_ > 2) sessionContext().finishRun();
+    close();
+}
+
+void TForm_Polacz::FormClose() {
+    SessionContext& context = sessionContext();
+    switch (context.companions().protocolKind) {
+        case ProtocolKind::Kw1281:
+            context.session().request = Kw1281EndSession;
+            break;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            context.session().request = Kwp2000EndSession;
+            break;
+        default:
+            break;
+    }
+    waitForSessionThreadDone(context);
+    // A run still connecting has not cleared the done flag yet: it is asked to
+    // end as well, so that no link stays up behind the selection screen.
+    context.finishRun();
+    auto* status = findScreen<StatusTarget>(context.screens(), ScreenRole::ConnectionStatus);
+    if (status && status->visibleFlag()) status->startCloseTimer();
+    setVisibleFlag(false);
+}
+
+void TForm_Polacz::setPanelText(MenuPanel panel, const QString& text) {
+    valuePanels()[static_cast<size_t>(panel)]->setText(text);
+}
+
+void TForm_Polacz::enableFunction(MenuFunction function) {
+    if (function == MenuFunction::ProtectedAccess) return;  // never offered
+    functionButtons()[static_cast<size_t>(function)]->setEnabled(true);
+}
+
+bool TForm_Polacz::kw1281InUse() const {
+    return sessionContext().companions().protocolKind == ProtocolKind::Kw1281;
+}
+
+void TForm_Polacz::openFunction(ScreenRole role, const QString& heading) {
+    QWidget* screen = sessionContext().screens().find(role);
+    if (!screen) return;
+    if (!heading.isEmpty()) {
+        L_ZAAWANS->hide();
+        L_PODSTAWOWE->setText(heading);
+    }
+    showModalAndWait(*screen);
+    if (!heading.isEmpty()) {
+        L_ZAAWANS->show();
+        L_PODSTAWOWE->setText(kBasicFunctions);
+    }
+}
+
+void TForm_Polacz::openBlockChoice(BlockChoiceMode mode) {
+    auto* choice =
+        findScreen<BlockChoiceTarget>(sessionContext().screens(), ScreenRole::BlockChoice);
+    if (!choice) return;
+    choice->setChoiceMode(mode);
+    openFunction(ScreenRole::BlockChoice);
+}
+
+// Empties the fields the new identification fills; the importer stays.
+void TForm_Polacz::B_PODST1Click() {
+    for (QLabel* field : {P_IDENT, P_KODOWANIE, P_WSC, P_KOMPONENT, P_DODATK1, P_DODATK2})
+        field->clear();
+    SessionContext& context = sessionContext();
+    switch (context.companions().protocolKind) {
+        case ProtocolKind::Kw1281:
+            context.session().request = Kw1281Reidentify;
+            break;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            context.session().request = Kwp2000Identify;
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm_Polacz::B_PODST5Click() {
+    SessionContext& context = sessionContext();
+    auto* screen =
+        findScreen<IdentificationTextTarget>(context.screens(), ScreenRole::AdvancedIdentification);
+    if (!screen) return;
+    screen->prepareForUnit();
+    context.session().request = Kwp2000ReadExtendedIdentification;
+    openFunction(ScreenRole::AdvancedIdentification);
+}
+
+void TForm_Polacz::B_ZAAWANS1Click() {
+    openFunction(kw1281InUse() ? ScreenRole::OutputTests : ScreenRole::OutputTestsKwp2000,
+                 QStringLiteral("TESTY ELEMENTÓW"));
+}
+
+void TForm_Polacz::B_ZAAWANS2Click() {
+    const auto answer = showMessage(kMessageCaption, basicSettingWarning(), QMessageBox::NoIcon,
+                                    QMessageBox::Ok | QMessageBox::Cancel);
+    if (answer == QMessageBox::Ok) openBlockChoice(BlockChoiceMode::BasicSetting);
+}
+
+void TForm_Polacz::B_ZAAWANS3Click() {
+    openFunction(kw1281InUse() ? ScreenRole::CodingKw1281 : ScreenRole::CodingKwp2000,
+                 QStringLiteral("ZMIANA KODOWANIA"));
+}
+
+}  // namespace hd

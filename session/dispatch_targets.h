@@ -1,0 +1,120 @@
+#pragma once
+// What the event dispatcher and the screens need from one another. A screen
+// implements the interface of its kind; whoever needs it finds it by its role
+// in the screen set and leaves alone a screen that does not exist.
+
+#include <QString>
+#include <cstdint>
+
+namespace hd {
+
+class ActivityLight;
+
+// Every screen that the dispatcher updates.
+class DispatchTarget {
+public:
+    virtual ~DispatchTarget() = default;
+
+    // Set while the screen is shown (the function menu: from its first
+    // activation). The dispatcher acts on a screen only while it is set, not
+    // by the platform's visibility.
+    bool visibleFlag() const { return visible_; }
+
+    // Runs the leaving button's click handler, as if the user pressed it.
+    virtual void pressLeaveButton() = 0;
+    // The events whose work belongs to the screen's own unit; called only
+    // while the screen is visible unless its row says otherwise.
+    virtual void handleEvent(uint8_t code) { (void)code; }
+    // After a lost link has been resumed: runs the shown handler again, which
+    // posts the screen's request anew.
+    virtual void restartAfterResume() {}
+    // The light that blinks with the keep-alive, on screens that have one.
+    virtual ActivityLight* activityLight() { return nullptr; }
+    // The blink counter of the keep-alive event.
+    uint32_t& linkAliveBlinks() { return linkAliveBlinks_; }
+
+protected:
+    void setVisibleFlag(bool visible) { visible_ = visible; }
+
+private:
+    bool visible_ = false;
+    uint32_t linkAliveBlinks_ = 0;
+};
+
+// The identification fields of the function menu.
+enum class MenuPanel { PartNumber, Component, Coding, WorkshopCode, Importer, Extra1, Extra2 };
+
+// The twelve function buttons of the function menu.
+enum class MenuFunction {
+    Identification,
+    FaultCodes,
+    MeasuringBlocks,
+    SingleReading,
+    Readiness,
+    ExtendedIdentification,
+    OutputTests,
+    BasicSetting,
+    Coding,
+    Adaptation,
+    Login,
+    ProtectedAccess,
+};
+
+class FunctionMenuTarget : public DispatchTarget {
+public:
+    virtual void setProtocolText(const QString& text) = 0;
+    virtual void setPanelText(MenuPanel panel, const QString& text) = 0;
+    // Buttons are only ever enabled while the menu is open, never disabled.
+    virtual void enableFunction(MenuFunction function) = 0;
+    virtual void setAdaptationCaption(const QString& caption) = 0;
+    // The status screen hides "INFORMACJE O STEROWNIKU" while it is shown.
+    virtual void setInformationLabelShown(bool shown) = 0;
+    // "Powrót" has been pressed: no new connection attempt is wanted.
+    virtual bool isLeaving() const = 0;
+};
+
+// The connection status screen.
+class StatusTarget : public DispatchTarget {
+public:
+    // Counts one more attempt and returns the new count.
+    virtual uint32_t countAttempt() = 0;
+    // Shows the attempt line and repaints it at once.
+    virtual void showAttemptLine(const QString& line) = 0;
+    // The screen opens and closes from its own timers.
+    virtual void startOpenTimer() = 0;
+    virtual void startCloseTimer() = 0;
+};
+
+// The resume screen.
+class ResumeTarget : public DispatchTarget {
+public:
+    virtual void startOpenTimer() = 0;
+    virtual uint32_t countAttempt() = 0;
+    // Lets the screen close, telling it that the link is back (or given up).
+    virtual void markResumedAndClose() = 0;
+};
+
+// The vehicle scan, opened from the selection screen in one of its two modes.
+enum class ScanMode { Detection = 0, Autotest = 1 };
+class ScanTarget : public DispatchTarget {
+public:
+    virtual void setScanMode(ScanMode mode) = 0;
+};
+
+// The block number dialog of the measuring blocks, basic settings and adaptation.
+enum class BlockChoiceMode { BasicSetting = 0, MeasuringBlocks = 1, Adaptation = 2 };
+class BlockChoiceTarget : public DispatchTarget {
+public:
+    virtual void setChoiceMode(BlockChoiceMode mode) = 0;
+    // Puts 1 into the block number field.
+    virtual void resetBlockNumber() = 0;
+};
+
+// The identification text screen, used for a unit's extended identification.
+class IdentificationTextTarget : public DispatchTarget {
+public:
+    // Unit mode, with the text emptied.
+    virtual void prepareForUnit() = 0;
+};
+
+}  // namespace hd

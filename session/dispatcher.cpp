@@ -1,0 +1,57 @@
+#include "session/dispatcher.h"
+
+#include "session/dispatch_actions.h"
+#include "session/event_table.h"
+#include "session/session_context.h"
+
+namespace hd {
+
+EventDispatcher::EventDispatcher(SessionContext& context, QTimer& timer)
+    : context_(context), timer_(&timer) {
+    timer.setInterval(1);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &EventDispatcher::TimerTimer);
+}
+
+void EventDispatcher::postEvent(uint8_t code) {
+    std::unique_lock lock(handOff_);
+    context_.session().event = code;
+    const uint64_t ticket = ++postedTicket_;
+    QMetaObject::invokeMethod(
+        this, [this, ticket] { enableTimer(ticket); }, Qt::QueuedConnection);
+    timerEnabled_.wait(lock, [&] { return enabledTicket_ >= ticket || userInterfaceWaiting_; });
+}
+
+void EventDispatcher::enableTimer(uint64_t ticket) {
+    if (timer_) timer_->start();
+    {
+        std::lock_guard lock(handOff_);
+        enabledTicket_ = ticket;
+    }
+    timerEnabled_.notify_all();
+}
+
+void EventDispatcher::setUserInterfaceWaiting(bool waiting) {
+    {
+        std::lock_guard lock(handOff_);
+        userInterfaceWaiting_ = waiting;
+    }
+    timerEnabled_.notify_all();
+}
+
+void EventDispatcher::TimerTimer() {
+    if (timer_) timer_->stop();
+    context_.companions().awaitingEvent = 0;
+    const uint16_t code = context_.session().event;
+    if (const EventHandler handler = eventHandler(code)) {
+        try {
+            DispatchActions actions(context_, code);
+            handler(actions);
+        } catch (...) {
+            // A handler that fails is abandoned; the next event comes as usual.
+        }
+    }
+    emit eventHandled(code);
+}
+
+}  // namespace hd

@@ -1,0 +1,50 @@
+#include "session/event_loop_wait.h"
+
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+// How often a wait looks at a condition that no event announces (the session
+// thread ends its run without posting).
+constexpr int kPollMs = 2;
+
+}  // namespace
+
+void waitOnEventLoop(const std::function<bool()>& done) {
+    if (done()) return;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(kPollMs);
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) loop.quit();
+    });
+    poll.start();
+    loop.exec();
+}
+
+void waitForSessionThreadDone(SessionContext& context) {
+    waitOnEventLoop([&] { return context.companions().sessionThreadDone == 1; });
+}
+
+void waitWhileAwaitingEvent(SessionContext& context) {
+    waitOnEventLoop([&] { return context.companions().awaitingEvent == 0; });
+}
+
+void waitMsOnEventLoop(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void showModalAndWait(QWidget& screen) {
+    screen.setWindowModality(Qt::ApplicationModal);
+    screen.show();
+    waitOnEventLoop([&] { return !screen.isVisible(); });
+}
+
+}  // namespace hd

@@ -1,0 +1,103 @@
+#pragma once
+// The program started from a folder of its own against the simulated vehicle:
+// the screen resource libraries, a configuration file with the connection way
+// and a vehicle profile of the test's own, every message box answered.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/file_locations.h"
+#include "app/global_settings.h"
+#include "app/main_form.h"
+#include "app/resume_screen.h"
+#include "app/shell.h"
+#include "app/status_screen.h"
+#include "app/window_sizes.h"
+#include "link/clock.h"
+#include "screens/function_menu.h"
+#include "screens/selection_screen.h"
+#include "session/session_context.h"
+#include "support/demo_profile.h"
+#include "support/message_recorder.h"
+#include "support/temp_folder.h"
+#include "support/ui_wait.h"
+
+namespace hd::test {
+
+struct ProgramSetup {
+    std::string connectionWay = "CAN i KWP";
+    QSize window{800, 600};
+    std::string profile = demoProfileText();
+    // Anything else than the profile, e.g. an interface that is not there.
+    std::string port;
+};
+
+class ScreenProgram {
+public:
+    // K-line units keep their byte timing at this pace even on a loaded
+    // machine; a sanitizer build sets a slower one.
+    static double timeScale() {
+        const char* scale = std::getenv("HD_TEST_TIME_SCALE");
+        return scale ? std::atof(scale) : 5;
+    }
+
+    explicit ScreenProgram(const ProgramSetup& setup = {}) {
+        globalSettings = {};
+        clock::setScale(timeScale());
+        setFileLocations(
+            FileLocations(folder / "harmodyne", true, {folder / "cfg", folder / "dat"}));
+        for (const WindowSize& size : kWindowSizes) {
+            const std::string library = "lib" + std::string(size.libraryName) + ".so";
+            std::filesystem::create_symlink(std::filesystem::path(HARMODYNE_BIN_DIR) / library,
+                                            folder / library);
+        }
+        const std::string port =
+            setup.port.empty() ? "demo:" + folder.write("vehicle.json", setup.profile).string()
+                               : setup.port;
+        folder.write("harmodyne.ini", "[Konfiguracja]\nWidth=" +
+                                          std::to_string(setup.window.width()) +
+                                          "\nHeight=" + std::to_string(setup.window.height()) +
+                                          "\n\n[Połączenie]\nSposób=" + setup.connectionWay +
+                                          "\nPort=" + port + "\n");
+        shell = std::make_unique<Shell>(ShellOptions{{1920, 1200}, {}});
+        started = shell->start();
+    }
+    ~ScreenProgram() {
+        shell.reset();
+        clock::setScale(1);
+    }
+
+    TForm1& main() const { return *shell->mainForm(); }
+    SessionContext& context() const { return *shell->session(); }
+    template <class Screen>
+    Screen& screen(ScreenRole role) const {
+        return *dynamic_cast<Screen*>(shell->screens().find(role));
+    }
+    TForm_Fast& selection() const { return screen<TForm_Fast>(ScreenRole::ControlUnitSelection); }
+    TForm_Polacz& menu() const { return screen<TForm_Polacz>(ScreenRole::FunctionMenu); }
+    TForm_Status& status() const { return screen<TForm_Status>(ScreenRole::ConnectionStatus); }
+    TForm_Wznawianie& resume() const { return screen<TForm_Wznawianie>(ScreenRole::Resume); }
+
+    // From the main screen to the selection screen.
+    void openSelection() const { main().B_SZYBKIE->click(); }
+    // Until the unit's identification is in the menu.
+    bool waitForIdentification() const {
+        return waitUntil([&] { return !menu().P_IDENT->text().isEmpty(); });
+    }
+    // "Powrót" of the menu, and until the run has ended.
+    void leaveMenu() const {
+        menu().B_POWROT->click();
+        EXPECT_FALSE(menu().isVisible());
+    }
+
+    TempFolder folder;
+    MessageRecorder messages;
+    std::unique_ptr<Shell> shell;
+    bool started = false;
+};
+
+}  // namespace hd::test
