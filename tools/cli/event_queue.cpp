@@ -88,4 +88,9 @@ std::optional<PostedEvent> EventQueue::next(RealTimePoint deadline) {
     return event;
 }
 
+void EventQueue::discardPending() {
+    std::lock_guard lock(mutex_);
+    events_.clear();
+}
+
 }  // namespace hd::cli

@@ -60,6 +60,8 @@ public:
 
     // The oldest event not yet taken; nothing when none comes before `deadline`.
     std::optional<PostedEvent> next(RealTimePoint deadline);
+    // Drops the events not yet taken (those of a run that has ended).
+    void discardPending();
 
 private:
     const DiagSession& session_;

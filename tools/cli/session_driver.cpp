@@ -47,7 +47,7 @@ SessionDriver::SessionDriver(RunSettings settings, ProgressLine progress)
 SessionDriver::~SessionDriver() {
     try {
         if (!runEnded()) endSession();
-    } catch (const CommandFailure&) {
+    } catch (...) {
         // The thread's own destructor ends the run by force.
     }
 }
@@ -59,8 +59,10 @@ void SessionDriver::openInterface() {
 }
 
 void SessionDriver::startRun(uint8_t address, uint8_t kLineFirst, SessionMode mode) {
-    // The last run must have marked itself done before the new one is marked running.
+    // The last run must have marked itself done before the new one is marked
+    // running; what it posted and nobody took is of no use to the new one.
     thread_.wait();
+    events_.discardPending();
     openInterface();
     session_->controlUnitAddress = address;
     session_->kLineBaud = 0;
