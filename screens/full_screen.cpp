@@ -1,6 +1,7 @@
 #include "screens/full_screen.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 
 #include "app/main_form.h"
 #include "app/screen_library.h"
@@ -16,7 +17,42 @@ int scaled(int design) {
     return design * globalSettings.windowWidth / kDesignWidth;
 }
 
+const QColor kPanelFill(255, 255, 255, 9);
+const QColor kPanelEdge(120, 145, 175, 70);
+const QColor kNameColour(233, 238, 244);
+const QColor kAccent(63, 167, 214);
+
 }  // namespace
+
+class FullScreen::Decoration : public QWidget {
+public:
+    explicit Decoration(QWidget* parent) : QWidget(parent) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+    std::vector<QRect> groupPanels;
+    bool programName = false;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const double scale = static_cast<double>(globalSettings.windowWidth) / kDesignWidth;
+        painter.scale(scale, scale);
+        painter.setPen(QPen(kPanelEdge, 1 / scale));
+        painter.setBrush(kPanelFill);
+        for (const QRect& panel : groupPanels)
+            painter.drawRoundedRect(panel, 10, 10);
+        if (!programName) return;
+        QFont name(QStringLiteral("Arial"));
+        name.setBold(true);
+        name.setPixelSize(40);
+        painter.setFont(name);
+        painter.setPen(kNameColour);
+        painter.drawText(QPointF(40, 84), QStringLiteral("Harmodyne"));
+        painter.fillRect(QRectF(42, 98, 56, 3), kAccent);
+    }
+};
 
 ControlPlacement scaledToWindow(const ControlPlacement& design) {
     return {scaled(design.left), scaled(design.top), scaled(design.width), scaled(design.height),
@@ -24,7 +60,9 @@ ControlPlacement scaledToWindow(const ControlPlacement& design) {
 }
 
 FullScreen::FullScreen(const QString& objectName, const QString& title)
-    : Panel(new QWidget(this)), Tlo(new BackgroundImage(QStringLiteral("Tlo"), Panel)) {
+    : Panel(new QWidget(this)),
+      Tlo(new BackgroundImage(QStringLiteral("Tlo"), Panel)),
+      decoration_(new Decoration(Panel)) {
     setObjectName(objectName);
     setWindowTitle(title);
     setWindowFlag(Qt::FramelessWindowHint);
@@ -43,7 +81,16 @@ void FullScreen::layoutFrame(int backgroundSlot) {
     Panel->setGeometry(0, (height() - panelHeight) / 2, width(), panelHeight);
     Tlo->setGeometry(Panel->rect());
     Tlo->setPicture(screenPicture(backgroundSlot));
+    decoration_->setGeometry(Panel->rect());
     move(sessionContext().mainForm().pos());
+}
+
+void FullScreen::setGroupPanels(std::vector<QRect> design) {
+    decoration_->groupPanels = std::move(design);
+}
+
+void FullScreen::showProgramName() {
+    decoration_->programName = true;
 }
 
 void FullScreen::placeScaled(QWidget& control, const ControlPlacement& design) {

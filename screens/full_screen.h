@@ -5,7 +5,9 @@
 // 800 x 600 design, scaled to the window size. The screen closes only after
 // its back button has allowed it.
 
+#include <QRect>
 #include <QWidget>
+#include <vector>
 
 #include "app/background_image.h"
 #include "app/layout.h"
@@ -30,6 +32,12 @@ protected:
     void placeScaled(QWidget& control, const ControlPlacement& design);
     void allowClose() { mayClose_ = true; }
 
+    // Drawn over the background, under the controls: rounded panels that
+    // group controls (in design coordinates), and the program's name in the
+    // upper left as on the main screen.
+    void setGroupPanels(std::vector<QRect> design);
+    void showProgramName();
+
     virtual void FormShow() = 0;
     // Each time the screen becomes the active window.
     virtual void FormActivate() {}
@@ -41,6 +49,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class Decoration;
+
+    Decoration* decoration_;
     bool mayClose_ = false;
 };
 

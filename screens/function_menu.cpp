@@ -36,12 +36,15 @@ constexpr ControlPlacement kWorkshopCode{276, 138, 234, 28, kPanelFont};
 constexpr ControlPlacement kImporter{526, 138, 234, 28, kPanelFont};
 constexpr ControlPlacement kExtra1{40, 194, 720, 28, kPanelFont};
 constexpr ControlPlacement kExtra2{40, 226, 720, 28, kPanelFont};
-constexpr ControlPlacement kBasicHeading{40, 272, 300, 24, 12};
-constexpr ControlPlacement kAdvancedHeading{420, 272, 300, 24, 12};
+constexpr ControlPlacement kBasicHeading{40, 272, 336, 24, 12};
+constexpr ControlPlacement kAdvancedHeading{424, 272, 336, 24, 12};
 constexpr int kButtonsTop = 302;
-constexpr int kButtonPitch = 37;
-constexpr ControlPlacement kFirstBasicButton{40, kButtonsTop, 300, 33, 11};
-constexpr ControlPlacement kFirstAdvancedButton{420, kButtonsTop, 300, 33, 11};
+constexpr int kButtonPitch = 36;
+constexpr ControlPlacement kFirstBasicButton{40, kButtonsTop, 336, 32, 11};
+constexpr ControlPlacement kFirstAdvancedButton{424, kButtonsTop, 336, 32, 11};
+// The identification, and the two groups of functions.
+const std::vector<QRect> kGroupPanels{
+    {24, 56, 752, 208}, {24, 266, 368, 256}, {408, 266, 368, 256}};
 constexpr ControlPlacement kBack{624, 528, 150, 50, 18};
 
 ControlPlacement captionAbove(const ControlPlacement& panel) {
@@ -126,6 +129,7 @@ TForm_Polacz::TForm_Polacz()
       B_ZAAWANS6(functionButton("B_ZAAWANS6", QStringLiteral("Dostęp chroniony"), Panel)),
       B_POWROT(functionButton("B_POWROT", QStringLiteral("Powrót"), Panel)) {
     L_INFORMACJE->hide();
+    setGroupPanels(kGroupPanels);
     connectFunctionButtons();
     connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_Polacz::B_POWROTClick);
 }

@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "app/global_settings.h"
 #include "app/message_box.h"
@@ -26,22 +27,30 @@ constexpr ControlPlacement kUnitButtons[] = {
     {335, 408, 194, 50, 12}, {549, 408, 194, 50, 12},
 };
 constexpr ControlPlacement kListHeading{43, 168, 256, 26, 12};
-constexpr ControlPlacement kList{43, 204, 256, 30, 11};
+constexpr ControlPlacement kList{43, 204, 256, 30, 10};
 constexpr ControlPlacement kConnectFromList{96, 256, 150, 38, 12};
 constexpr ControlPlacement kAddressHeading{43, 338, 256, 46, 12};
 constexpr ControlPlacement kAddress{110, 395, 121, 30, 14};
 constexpr ControlPlacement kConnectFromAddress{96, 440, 150, 38, 12};
 constexpr ControlPlacement kBack{624, 528, 150, 50, 18};
 
-const QString kListStyle = QStringLiteral(
-    "QComboBox { background: #f4f7fa; color: #14202c; border: 1px solid #6f8bab;"
-    " border-radius: 4px; padding-left: 8px; font-weight: bold; }"
-    "QComboBox::drop-down { width: 26px; border-left: 1px solid #6f8bab; }"
-    "QComboBox QAbstractItemView { background: #f4f7fa; color: #14202c;"
-    " selection-background-color: #2e80b0; selection-color: white; }");
-const QString kAddressStyle = QStringLiteral(
-    "QLineEdit { background: #f4f7fa; color: #14202c; border: 1px solid #6f8bab;"
-    " border-radius: 4px; font-weight: bold; }");
+// The list and the address group, and the unit buttons.
+const std::vector<QRect> kGroupPanels{{27, 148, 284, 346}, {319, 148, 440, 346}};
+
+const QColor kFieldText(20, 32, 44);
+const QColor kSelection(46, 128, 176);
+
+// Light fields with dark text on the dark screen.
+void paintAsField(QWidget& field) {
+    QPalette palette = field.palette();
+    for (const auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        palette.setColor(role, QColor(244, 247, 250));
+    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(role, kFieldText);
+    palette.setColor(QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    field.setPalette(palette);
+}
 
 ShapeButton* unitButton(const char* name, const QString& caption, QWidget* panel) {
     return new ShapeButton(QString::fromLatin1(name), caption, panel);
@@ -92,15 +101,22 @@ TForm_Fast::TForm_Fast()
     // A QLabel breaks lines at "\n"; the caption keeps its two-line form.
     L_ADRES->setText(L_ADRES->text().remove(QLatin1Char('\r')));
 
+    showProgramName();
+    setGroupPanels(kGroupPanels);
+
     CB_STEROWNIKI->setObjectName(QStringLiteral("CB_STEROWNIKI"));
-    CB_STEROWNIKI->setStyleSheet(kListStyle);
+    paintAsField(*CB_STEROWNIKI);
+    paintAsField(*CB_STEROWNIKI->view());
     CB_STEROWNIKI->setMaxVisibleItems(kListRowsShown);
     for (const ControlUnitEntry& entry : controlUnitEntries())
         CB_STEROWNIKI->addItem(QString::fromStdString(selectionListItem(entry)));
 
     E_ADRES->setObjectName(QStringLiteral("E_ADRES"));
     E_ADRES->setAlignment(Qt::AlignCenter);
-    E_ADRES->setStyleSheet(kAddressStyle);
+    paintAsField(*E_ADRES);
+    QFont bold = E_ADRES->font();
+    bold.setBold(true);
+    E_ADRES->setFont(bold);
 
     const std::array<std::pair<ShapeButton*, uint8_t>, 7> units{{
         {B_SILNIK, 0x01},

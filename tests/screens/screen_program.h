@@ -33,7 +33,7 @@ struct ProgramSetup {
     QSize window{800, 600};
     std::string profile = demoProfileText();
     // Anything else than the profile, e.g. an interface that is not there.
-    std::string port;
+    std::string port = {};
 };
 
 class ScreenProgram {
@@ -58,11 +58,11 @@ public:
         const std::string port =
             setup.port.empty() ? "demo:" + folder.write("vehicle.json", setup.profile).string()
                                : setup.port;
-        folder.write("harmodyne.ini", "[Konfiguracja]\nWidth=" +
-                                          std::to_string(setup.window.width()) +
-                                          "\nHeight=" + std::to_string(setup.window.height()) +
-                                          "\n\n[Połączenie]\nSposób=" + setup.connectionWay +
-                                          "\nPort=" + port + "\n");
+        folder.write("harmodyne.ini",
+                     "[Konfiguracja]\nWidth=" + std::to_string(setup.window.width()) +
+                         "\nHeight=" + std::to_string(setup.window.height()) +
+                         "\n\n[Połączenie]\nSposób=" + setup.connectionWay + "\nPort=" + port +
+                         "\n");
         shell = std::make_unique<Shell>(ShellOptions{{1920, 1200}, {}});
         started = shell->start();
     }
