@@ -143,23 +143,23 @@ private:
 ExitStatus outputTestsCommand(CommandContext& c) {
     const uint8_t unit = unitAddress(c);
     const auto elementText = c.line.option("--element");
-    const std::optional<uint32_t> element =
-        elementText ? std::optional(selectedElement(*elementText)) : std::nullopt;
+    const bool elementChosen = elementText.has_value();
+    const uint32_t element = elementChosen ? selectedElement(*elementText) : 0;
     connectToUnit(c, unit);
     const AvailabilityFlags& a = c.driver.session().available;
     const bool sequential = a.hasOutputTests == 1;
     const bool selective = !c.driver.isKw1281() && !sequential && a.hasSelectiveOutputTests == 1;
     requireFunction(sequential || selective, "03 - Testy elementów");
-    if (element && !selective)
+    if (elementChosen && !selective)
         throw usageError(
             "Ten sterownik ma sekwencyjny test elementów; --element dotyczy testów "
             "wybranego elementu");
-    if (selective && !element)
+    if (selective && !elementChosen)
         throw usageError("Ten sterownik testuje wybrany element: podaj --element H,L");
 
     OutputTestRun run(c);
     if (c.driver.isKw1281()) return run.kw1281();
-    return selective ? run.kwp2000Selective(*element) : run.kwp2000Sequential();
+    return selective ? run.kwp2000Selective(element) : run.kwp2000Sequential();
 }
 
 }  // namespace hd::cli
