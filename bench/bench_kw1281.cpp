@@ -2,7 +2,12 @@
 // K-line timing (10400 baud, the unit answering within its windows), and our
 // overhead: the measured cycle minus the protocol's own waits and byte times.
 // The overhead includes the simulator's thread hand-offs, so it bounds the
-// tester's own from above.
+// tester's own from above. Like the program's session thread, which runs at
+// time-critical priority, the benchmark asks for real-time scheduling (the
+// simulator's threads inherit it) and says whether it got it: on a busy
+// machine the wake-ups after each byte are what our side costs.
+
+#include <sched.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,9 +48,16 @@ double protocolCycleMs(int requestBytes, int answerBytes) {
            answerBytes * acknowledgedByte;
 }
 
+bool requestRealTimeScheduling() {
+    sched_param priority{};
+    priority.sched_priority = 10;
+    return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+}
+
 }  // namespace
 
 int main() {
+    const bool realTime = requestRealTimeScheduling();
     std::string error;
     auto interface = hd::sim::demoInterface("", error);
     if (!interface) {
@@ -80,11 +92,11 @@ int main() {
     const double protocol = protocolCycleMs(4, answerBytes);
     const double overhead = mean - protocol;
     std::printf(
-        "KW1281 measuring block %d, %d readings: %.2f readings/s\n"
+        "KW1281 measuring block %d, %d readings (%s scheduling): %.2f readings/s\n"
         "  cycle mean %.2f ms (median %.2f, max %.2f); protocol waits and byte times %.2f ms\n"
         "  overhead %.2f ms = %.2f %% of the cycle\n",
-        kGroup, kReadings, 1000.0 / mean, mean, cycles[kReadings / 2], cycles.back(), protocol,
-        overhead, 100.0 * overhead / mean);
+        kGroup, kReadings, realTime ? "real-time" : "normal", 1000.0 / mean, mean,
+        cycles[kReadings / 2], cycles.back(), protocol, overhead, 100.0 * overhead / mean);
     hd::kw1281EndCommunication(port, session);
     return 0;
 }
