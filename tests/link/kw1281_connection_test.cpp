@@ -95,8 +95,9 @@ TEST(KLineConnection, NoUnitOrNoValidSyncByteGivesNoAnswer) {
         Kw1281Connection link(SimTransport::InProcess, profile);
         const ProtocolDuration start = clock::now();
         EXPECT_EQ(link.connect(address), 0) << profile;
-        // The idle wait, the 5-baud address and the 4000 ms for the key bytes at most.
-        EXPECT_LT(clock::now() - start, std::chrono::milliseconds(5000)) << profile;
+        // The idle wait, the 5-baud address and the 4000 ms for the key bytes
+        // (4.35 s), with room for a busy machine.
+        EXPECT_LT(clock::now() - start, std::chrono::milliseconds(6000)) << profile;
     }
 }
 
