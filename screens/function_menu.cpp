@@ -1,5 +1,6 @@
 #include "screens/function_menu.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,19 @@ QLabel* valuePanel(const char* name, const QColor& colour, QWidget* panel) {
 
 ShapeButton* functionButton(const char* name, const QString& text, QWidget* panel) {
     return new ShapeButton(QString::fromLatin1(name), text, panel);
+}
+
+// The request of the protocol family in use; nothing before a connection.
+std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
+    switch (protocol) {
+        case ProtocolKind::Kw1281:
+            return kw1281;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            return kwp2000;
+        default:
+            return std::nullopt;
+    }
 }
 
 QString basicSettingWarning() {
@@ -235,18 +249,15 @@ void TForm_Polacz::B_POWROTClick() {
 
 void TForm_Polacz::FormClose() {
     SessionContext& context = sessionContext();
-    switch (context.companions().protocolKind) {
-        case ProtocolKind::Kw1281:
-            context.session().request = Kw1281EndSession;
-            break;
-        case ProtocolKind::Kwp2000KLine:
-        case ProtocolKind::Kwp2000Can:
-            context.session().request = Kwp2000EndSession;
-            break;
-        default:
-            break;
-    }
-    waitForSessionThreadDone(context);
+    const std::optional<uint16_t> end =
+        requestFor(context.companions().protocolKind, Kw1281EndSession, Kwp2000EndSession);
+    // The thread's follow-up codes (while it still reads the identification,
+    // say) may replace the request: it is written again until the run ends.
+    waitOnEventLoop([&] {
+        if (context.companions().sessionThreadDone == 1) return true;
+        if (end && context.session().request != *end) context.session().request = *end;
+        return false;
+    });
     // A run still connecting has not cleared the done flag yet: it is asked to
     // end as well, so that no link stays up behind the selection screen.
     context.finishRun();
@@ -295,17 +306,9 @@ void TForm_Polacz::B_PODST1Click() {
     for (QLabel* field : {P_IDENT, P_KODOWANIE, P_WSC, P_KOMPONENT, P_DODATK1, P_DODATK2})
         field->clear();
     SessionContext& context = sessionContext();
-    switch (context.companions().protocolKind) {
-        case ProtocolKind::Kw1281:
-            context.session().request = Kw1281Reidentify;
-            break;
-        case ProtocolKind::Kwp2000KLine:
-        case ProtocolKind::Kwp2000Can:
-            context.session().request = Kwp2000Identify;
-            break;
-        default:
-            break;
-    }
+    if (const auto identify =
+            requestFor(context.companions().protocolKind, Kw1281Reidentify, Kwp2000Identify))
+        context.session().request = *identify;
 }
 
 void TForm_Polacz::B_PODST5Click() {
