@@ -22,9 +22,10 @@ struct CliRun {
     std::string output;  // stdout, or stderr when asked for
 };
 
-// K-line units keep their byte timing at this pace on a loaded machine; blink
+// K-line units keep their byte timing at this pace on a loaded machine (sanitizer
+// builds running tests side by side); blink
 // codes are slow enough for a faster one.
-const char* const kTimeScale = "5";
+const char* const kTimeScale = "2";
 const char* const kBlinkCodeTimeScale = "20";
 
 CliRun runCli(std::vector<std::string> args, bool errorOutput = false) {
