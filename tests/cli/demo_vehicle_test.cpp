@@ -22,9 +22,9 @@ struct CliRun {
     std::string output;  // stdout, or stderr when asked for
 };
 
-// K-line units keep their byte timing at this pace on a loaded machine (sanitizer
-// builds running tests side by side); blink
-// codes are slow enough for a faster one.
+// K-line units keep their byte timing at this pace on a loaded machine, where
+// sanitizer builds run tests side by side; blink codes are slow enough for a
+// faster one.
 const char* const kTimeScale = "2";
 const char* const kBlinkCodeTimeScale = "20";
 
