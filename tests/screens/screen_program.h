@@ -73,6 +73,7 @@ public:
 
     TForm1& main() const { return *shell->mainForm(); }
     SessionContext& context() const { return *shell->session(); }
+    const ScreenSet& screens() const { return shell->screens(); }
     template <class Screen>
     Screen& screen(ScreenRole role) const {
         return *dynamic_cast<Screen*>(shell->screens().find(role));
