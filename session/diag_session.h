@@ -191,7 +191,8 @@ struct DiagSession {
 
     uint8_t adaptationChannel = 0;
     uint16_t adaptationValue = 0;
-    uint16_t adaptationNewValue = 0;
+    // The adaptation screen changes the value while the test request repeats.
+    std::atomic<uint16_t> adaptationNewValue{0};
     std::array<MeasuredValue, 4> adaptationValues;
     uint8_t adaptationValueCount = 0;
 
