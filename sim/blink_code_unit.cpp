@@ -10,9 +10,22 @@ constexpr milliseconds kAnswerDelay{2000};
 constexpr milliseconds kPulse{500};
 constexpr milliseconds kDigitPause{1000};
 constexpr milliseconds kNoAnswerWait{3000};
+// While the line is shorted the interface repeats its "sending" report at this
+// pace, so a tester waiting 10 s for each report never mistakes a 15 s short
+// for silence.
+constexpr milliseconds kSendingRepeat{5000};
 
 SlowReport report(ProtocolDuration delay, uint8_t sub, uint8_t b1 = 0, uint8_t b2 = 0) {
     return SlowReport{delay, {sub, b1, b2}};
+}
+
+// "Sending", repeated while the line is shorted, then "waiting" at its end.
+std::vector<SlowReport> shortingReports(ProtocolDuration shortTime) {
+    std::vector<SlowReport> reports{report({}, slow::Sending)};
+    for (; shortTime > kSendingRepeat; shortTime -= kSendingRepeat)
+        reports.push_back(report(kSendingRepeat, slow::Sending));
+    reports.push_back(report(shortTime, slow::Waiting));
+    return reports;
 }
 
 }  // namespace
@@ -23,8 +36,8 @@ void BlinkCodeUnit::clear() {
 }
 
 std::vector<SlowReport> BlinkCodeUnit::read(ProtocolDuration shortTime) {
-    std::vector<SlowReport> reports{report({}, slow::Sending), report(shortTime, slow::Waiting),
-                                    report(kAnswerDelay, slow::ReadingNumber)};
+    std::vector<SlowReport> reports = shortingReports(shortTime);
+    reports.push_back(report(kAnswerDelay, slow::ReadingNumber));
     if (config_.badSignal) {
         reports.push_back(report(kDigitPause, slow::BadSignal));
         return reports;

@@ -61,6 +61,15 @@ TEST_P(SlowCodesEndToEnd, ClearingStepsThroughTheOutputTests) {
     EXPECT_EQ(digits(), "0000");
 }
 
+TEST_P(SlowCodesEndToEnd, AFifteenSecondShortOutlastsNoReportWait) {
+    auto sim = connect(kVehicle);
+    session.slowShortTime = 15000;  // longer than the 10 s the run waits for each report
+    const std::vector<int> posted = run(sim->port, SlowReadCodes);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(), EvSlowSending), 3);
+    EXPECT_EQ(posted.back(), EvSlowCodeEnd);
+    EXPECT_EQ(digits(), "2312");
+}
+
 TEST_P(SlowCodesEndToEnd, EndingsReportedByTheInterface) {
     const struct {
         const char* profile;
