@@ -24,8 +24,11 @@ void Kw1281UnitLink::pause(ProtocolDuration duration) {
 }
 
 void Kw1281UnitLink::transmit(uint8_t byte) {
-    // The byte reaches the tester when its stop bit has gone out.
+    // The byte reaches the tester when its stop bit has gone out; if the
+    // unit's thread was held up, that is later, and the tester's time to
+    // answer counts from then.
     pause(kByteTime);
+    lineTime_ = std::max(lineTime_, clock::now());
     line_.send(byte);
 }
 

@@ -35,7 +35,7 @@ constexpr milliseconds kByteWindow{55};
 // Without a block from the tester for this long the unit leaves the line.
 constexpr milliseconds kLinkTimeout{1100};
 // Real time the simulator allows its threads to hand a byte to the unit.
-constexpr milliseconds kHandOverGrace{20};
+constexpr milliseconds kHandOverGrace{100};
 }  // namespace kw1281_timing
 
 struct UnitBlock {

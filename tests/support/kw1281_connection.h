@@ -1,6 +1,9 @@
 #pragma once
 // A KW1281 connection to a simulated unit for end-to-end tests.
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <string>
 
 #include "link/connection.h"
@@ -9,19 +12,37 @@
 
 namespace hd::test {
 
-class Kw1281Connection {
+// The tester's thread runs at real-time priority where the system allows it, as
+// the session thread does; threads started meanwhile would inherit it, so the
+// simulator is started at normal priority before.
+class TesterPriority {
+protected:
+    TesterPriority() { set(SCHED_OTHER, 0); }
+    ~TesterPriority() { set(SCHED_OTHER, 0); }
+    static void raise() { set(SCHED_FIFO, 10); }
+
+private:
+    static void set(int policy, int priority) {
+        sched_param parameter{};
+        parameter.sched_priority = priority;
+        pthread_setschedparam(pthread_self(), policy, &parameter);
+    }
+};
+
+class Kw1281Connection : private TesterPriority {
 public:
-    // The units keep real K-line timing. At this pace their 55 ms windows are
-    // 11 ms of real time in process, which a loaded two-core machine keeps (at
-    // 10 a test failed now and then), and a connection (2.35 s of protocol
-    // time) takes half a second. Through harmodyne-sim every byte also crosses
-    // a socket and a process, so that transport runs slower.
+    // The units keep real K-line timing: at this pace their 55 ms windows are
+    // 11 ms of real time, and a connection (2.35 s of protocol time) takes half
+    // a second. Through harmodyne-sim every byte also crosses a socket and a
+    // process, so that transport runs slower.
     static constexpr double kTimeScale = 5;
     static constexpr double kRfc2217TimeScale = 2.5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson,
-              transport == SimTransport::InProcess ? kTimeScale : kRfc2217TimeScale) {}
+              transport == SimTransport::InProcess ? kTimeScale : kRfc2217TimeScale) {
+        raise();
+    }
 
     LinkPort& port() { return sim.port; }
 
