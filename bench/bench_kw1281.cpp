@@ -3,10 +3,12 @@
 // overhead: the measured cycle minus the protocol's own waits and byte times.
 // The overhead includes the simulator's thread hand-offs, so it bounds the
 // tester's own from above. Like the program's session thread, which runs at
-// time-critical priority, the benchmark asks for real-time scheduling (the
-// simulator's threads inherit it) and says whether it got it: on a busy
-// machine the wake-ups after each byte are what our side costs.
+// time-critical priority, the tester's thread asks for real-time scheduling
+// (once the simulator's threads run at normal priority) and the benchmark says
+// whether it got it: on a busy machine the wake-ups after each byte are what
+// our side costs.
 
+#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -48,16 +50,15 @@ double protocolCycleMs(int requestBytes, int answerBytes) {
            answerBytes * acknowledgedByte;
 }
 
-bool requestRealTimeScheduling() {
+bool raiseTesterPriority() {
     sched_param priority{};
     priority.sched_priority = 10;
-    return sched_setscheduler(0, SCHED_FIFO, &priority) == 0;
+    return pthread_setschedparam(pthread_self(), SCHED_FIFO, &priority) == 0;
 }
 
 }  // namespace
 
 int main() {
-    const bool realTime = requestRealTimeScheduling();
     std::string error;
     auto interface = hd::sim::demoInterface("", error);
     if (!interface) {
@@ -66,6 +67,7 @@ int main() {
     }
     hd::LinkPort port;
     port.open(std::make_unique<hd::sim::SimPortBackend>(interface));
+    const bool realTime = raiseTesterPriority();
     hd::DiagSession session;
     session.controlUnitAddress = 0x01;
     if (hd::connectControlUnit(port, session, hd::line_kind::KLine) != 2 ||
