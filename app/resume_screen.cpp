@@ -7,7 +7,7 @@
 
 #include "app/layout.h"
 #include "app/main_form.h"
-#include "app/screen_label.h"
+#include "app/screen_controls.h"
 #include "app/screen_library.h"
 #include "session/dispatch_actions.h"
 #include "session/session_context.h"
@@ -49,14 +49,11 @@ TForm_Wznawianie::TForm_Wznawianie()
                        this, {.colour = Qt::red, .alignment = Qt::AlignCenter})),
       L_PROBA(makeLabel(QStringLiteral("L_PROBA"), kResuming, this)),
       B_BREAK(new ShapeButton(QStringLiteral("B_BREAK"), QStringLiteral("Przerwij"), this)),
-      TimerOpen(new QTimer(this)),
+      TimerOpen(makeScreenTimer(QStringLiteral("TimerOpen"), this)),
       Timer(new QTimer(this)) {
     setObjectName(QStringLiteral("Form_Wznawianie"));
     setWindowTitle(QStringLiteral("Wznawianie połączenia"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
-    TimerOpen->setInterval(1);
-    TimerOpen->setSingleShot(true);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(kAnimationMs);
     connect(TimerOpen, &QTimer::timeout, this, &QWidget::show);

@@ -1,4 +1,4 @@
-#include "app/screen_label.h"
+#include "app/screen_controls.h"
 
 namespace hd {
 
@@ -14,6 +14,14 @@ QLabel* makeLabel(const QString& objectName, const QString& text, QWidget* paren
     label->setPalette(palette);
     label->setAlignment(style.alignment);
     return label;
+}
+
+QTimer* makeScreenTimer(const QString& objectName, QObject* parent) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(objectName);
+    timer->setInterval(1);
+    timer->setSingleShot(true);
+    return timer;
 }
 
 }  // namespace hd

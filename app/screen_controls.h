@@ -1,9 +1,9 @@
 #pragma once
-// The labels of the screens: Arial text in one colour on the screen's
-// background; the layouts set position and size.
+// Controls that many screens make alike.
 
 #include <QColor>
 #include <QLabel>
+#include <QTimer>
 
 namespace hd {
 
@@ -13,7 +13,13 @@ struct LabelStyle {
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
 
+// Arial text in one colour on the screen's background; the layouts set
+// position and size.
 QLabel* makeLabel(const QString& objectName, const QString& text, QWidget* parent,
                   const LabelStyle& style = {});
+
+// A stopped single-shot timer of 1 ms, by which a screen opens or closes itself
+// from the event loop rather than inside the caller.
+QTimer* makeScreenTimer(const QString& objectName, QObject* parent);
 
 }  // namespace hd

@@ -6,7 +6,7 @@
 
 #include "app/layout.h"
 #include "app/main_form.h"
-#include "app/screen_label.h"
+#include "app/screen_controls.h"
 #include "app/screen_library.h"
 #include "data/control_unit_catalogue.h"
 #include "session/connection_attempts.h"
@@ -112,18 +112,12 @@ TForm_Status::TForm_Status()
       L_ADRES(makeValueLabel(QStringLiteral("L_ADRES"), {}, this)),
       L_PROBA(makeLabel(QStringLiteral("L_PROBA"), {}, this, {.alignment = Qt::AlignCenter})),
       B_CLOSE(new ShapeButton(QStringLiteral("B_CLOSE"), {}, this)),
-      TimerOpen(new QTimer(this)),
-      TimerClose(new QTimer(this)) {
+      TimerOpen(makeScreenTimer(QStringLiteral("TimerOpen"), this)),
+      TimerClose(makeScreenTimer(QStringLiteral("TimerClose"), this)) {
     setObjectName(QStringLiteral("Form_Status"));
     setWindowTitle(QStringLiteral("Status połączenia"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     Tlo->setAttribute(Qt::WA_TransparentForMouseEvents);
-    for (QTimer* timer : {TimerOpen, TimerClose}) {
-        timer->setInterval(1);
-        timer->setSingleShot(true);
-    }
-    TimerOpen->setObjectName(QStringLiteral("TimerOpen"));
-    TimerClose->setObjectName(QStringLiteral("TimerClose"));
     connect(TimerOpen, &QTimer::timeout, this, &QWidget::show);
     connect(TimerClose, &QTimer::timeout, this, &QWidget::close);
     connect(B_CLOSE, &QAbstractButton::clicked, this, &TForm_Status::B_CLOSEClick);

@@ -7,7 +7,7 @@
 #include "app/global_settings.h"
 #include "app/main_form.h"
 #include "app/message_box.h"
-#include "app/screen_label.h"
+#include "app/screen_controls.h"
 #include "app/screen_library.h"
 #include "session/dispatch_actions.h"
 #include "session/event_loop_wait.h"

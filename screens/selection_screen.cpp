@@ -7,7 +7,7 @@
 
 #include "app/global_settings.h"
 #include "app/message_box.h"
-#include "app/screen_label.h"
+#include "app/screen_controls.h"
 #include "app/screen_library.h"
 #include "data/control_unit_catalogue.h"
 #include "session/connection_attempts.h"

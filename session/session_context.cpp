@@ -1,6 +1,7 @@
 #include "session/session_context.h"
 
 #include <QCoreApplication>
+#include <cstdlib>
 
 #include "app/global_settings.h"
 #include "app/main_form.h"

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "screen_program.h"
+#include "support/fake_screens.h"
 
 namespace hd {
 namespace {
@@ -63,6 +66,98 @@ TEST_F(MenuWithoutInterfaceTest, CancelledBasicSettingsWarningChangesNothing) {
     EXPECT_TRUE(menu.isVisible());
     EXPECT_EQ(menu.L_PODSTAWOWE->text().toStdString(), "FUNKCJE PODSTAWOWE");
     EXPECT_FALSE(menu.L_ZAAWANS->isHidden());
+}
+
+// The function buttons open the screens of later functions, where they exist,
+// with the heading of the function while it is open.
+TEST(FunctionMenuTest, FunctionButtonsOpenTheirScreensWithTheirHeadings) {
+    using Role = ScreenRole;
+    using test::fake;
+    const ScreenEntry order[] = {
+        {Role::FunctionMenu, test::create<TForm_Polacz>},
+        {Role::FaultCodes, fake<Role::FaultCodes>},
+        {Role::SingleReading, fake<Role::SingleReading>},
+        {Role::Readiness, fake<Role::Readiness>},
+        {Role::OutputTests, fake<Role::OutputTests>},
+        {Role::OutputTestsKwp2000, fake<Role::OutputTestsKwp2000>},
+        {Role::CodingKw1281, fake<Role::CodingKw1281>},
+        {Role::CodingKwp2000, fake<Role::CodingKwp2000>},
+        {Role::Login, fake<Role::Login>},
+        {Role::BlockChoice, test::create<test::FakeBlockChoice>},
+        {Role::AdvancedIdentification, test::create<test::FakeIdentificationText>},
+    };
+    test::DispatchHarness program(order);
+    auto& menu = program.screen<TForm_Polacz>(Role::FunctionMenu);
+    menu.show();
+    EXPECT_EQ(test::screenLog(), std::vector<std::string>{"number 1 BlockChoice"});
+    for (int function = 0; function <= static_cast<int>(MenuFunction::ProtectedAccess); ++function)
+        menu.enableFunction(static_cast<MenuFunction>(function));
+
+    struct Case {
+        ShapeButton* button;
+        ProtocolKind protocol;
+        Role opened;
+        std::vector<std::string> asked;  // of the screens, besides showing one
+        const char* heading;
+        int request;  // -1: left as it was
+    };
+    const auto kw1281 = ProtocolKind::Kw1281;
+    const auto can = ProtocolKind::Kwp2000Can;
+    const char* const basic = "FUNKCJE PODSTAWOWE";
+    const Case cases[] = {
+        {menu.B_PODST2, kw1281, Role::FaultCodes, {}, basic, -1},
+        {menu.B_PODST3, kw1281, Role::BlockChoice, {"mode 1 BlockChoice"}, basic, -1},
+        {menu.B_PODST4, kw1281, Role::SingleReading, {}, "POJEDYŃCZY ODCZYT", -1},
+        {menu.B_PODST6, can, Role::Readiness, {}, "KODY GOTOWOŚCI", -1},
+        {menu.B_PODST5,
+         can,
+         Role::AdvancedIdentification,
+         {"unit mode AdvancedIdentification"},
+         basic,
+         Kwp2000ReadExtendedIdentification},
+        {menu.B_ZAAWANS1, kw1281, Role::OutputTests, {}, "TESTY ELEMENTÓW", -1},
+        {menu.B_ZAAWANS1, can, Role::OutputTestsKwp2000, {}, "TESTY ELEMENTÓW", -1},
+        {menu.B_ZAAWANS2, kw1281, Role::BlockChoice, {"mode 0 BlockChoice"}, basic, -1},
+        {menu.B_ZAAWANS3, kw1281, Role::CodingKw1281, {}, "ZMIANA KODOWANIA", -1},
+        {menu.B_ZAAWANS3,
+         ProtocolKind::Kwp2000KLine,
+         Role::CodingKwp2000,
+         {},
+         "ZMIANA KODOWANIA",
+         -1},
+        {menu.B_ZAAWANS4, can, Role::BlockChoice, {"mode 2 BlockChoice"}, basic, -1},
+        {menu.B_ZAAWANS5, can, Role::Login, {}, "LOGOWANIE", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        program.context.companions().protocolKind = c.protocol;
+        program.context.session().request = Kw1281Idle;
+        test::screenLog().clear();
+        std::string headingWhileOpen;
+        bool advancedHeadingHidden = false;
+        std::vector<std::string> shown;
+        // While the function's screen is open: what the menu shows; then it closes.
+        QTimer::singleShot(0, [&] {
+            headingWhileOpen = menu.L_PODSTAWOWE->text().toStdString();
+            advancedHeadingHidden = menu.L_ZAAWANS->isHidden();
+            for (QWidget* window : QApplication::topLevelWidgets())
+                if (window->isVisible() && window != &menu && window != &program.main) {
+                    shown.push_back(window->objectName().toStdString());
+                    window->hide();
+                }
+        });
+        c.button->click();
+        EXPECT_EQ(shown, std::vector<std::string>{test::roleName(c.opened)});
+        EXPECT_EQ(test::screenLog(), c.asked);
+        EXPECT_EQ(headingWhileOpen, c.heading);
+        EXPECT_EQ(advancedHeadingHidden, std::string(c.heading) != basic);
+        EXPECT_EQ(menu.L_PODSTAWOWE->text().toStdString(), basic);
+        EXPECT_FALSE(menu.L_ZAAWANS->isHidden());
+        EXPECT_EQ(program.context.session().request,
+                  c.request < 0 ? uint16_t{Kw1281Idle} : static_cast<uint16_t>(c.request));
+    }
+    menu.B_ZAAWANS6->click();  // "Dostęp chroniony" does nothing
+    EXPECT_TRUE(test::screenLog().empty());
 }
 
 // Each figure of the 800 x 600 design times 1.28 or 1.6, truncated.

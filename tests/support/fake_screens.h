@@ -48,7 +48,9 @@ inline std::string roleName(ScreenRole role) {
 template <class Target>
 class Fake : public QWidget, public Target {
 public:
-    explicit Fake(ScreenRole role) : light(QStringLiteral("SC_STATUS"), this), role_(role) {}
+    explicit Fake(ScreenRole role) : light(QStringLiteral("SC_STATUS"), this), role_(role) {
+        setObjectName(QString::fromStdString(roleName(role)));
+    }
 
     void setShown(bool shown) { this->setVisibleFlag(shown); }
     void pressLeaveButton() override { record("leave"); }
@@ -124,6 +126,21 @@ public:
         setShown(false);
     }
     uint32_t attempts = 1;
+};
+
+class FakeBlockChoice : public Fake<BlockChoiceTarget> {
+public:
+    FakeBlockChoice() : Fake(ScreenRole::BlockChoice) {}
+    void setChoiceMode(BlockChoiceMode mode) override {
+        record("mode " + std::to_string(static_cast<int>(mode)));
+    }
+    void resetBlockNumber() override { record("number 1"); }
+};
+
+class FakeIdentificationText : public Fake<IdentificationTextTarget> {
+public:
+    FakeIdentificationText() : Fake(ScreenRole::AdvancedIdentification) {}
+    void prepareForUnit() override { record("unit mode"); }
 };
 
 template <ScreenRole role>
