@@ -28,6 +28,17 @@ constexpr uint8_t CanFrame = 0xF1;
 constexpr uint8_t SlowCodes = 0xF5;  // sub-code, then two bytes
 }  // namespace report
 
+// Sub-codes of the slow-code report 0xF5.
+namespace slow_report {
+constexpr uint8_t Sending = 1;        // the start signal goes to the unit (clearing: in progress)
+constexpr uint8_t Waiting = 2;        // waiting for the unit's answer
+constexpr uint8_t ReadingNumber = 3;  // the number of a code or tested element follows
+constexpr uint8_t Digit = 4;          // position, digit
+constexpr uint8_t BadSignal = 5;
+constexpr uint8_t Ended = 6;  // codes cleared, or no answer
+constexpr uint8_t CodeEnd = 7;
+}  // namespace slow_report
+
 // Line configurations of command 0x06.
 namespace lines {
 constexpr uint8_t KLine = 0x9C;  // also slow codes with the K and L lines joined

@@ -8,29 +8,19 @@ namespace {
 
 constexpr int64_t kReportTimeoutMs = 10000;
 
-namespace sub {
-constexpr uint8_t Sending = 1;
-constexpr uint8_t Waiting = 2;
-constexpr uint8_t ReadingNumber = 3;
-constexpr uint8_t Digit = 4;
-constexpr uint8_t BadSignal = 5;
-constexpr uint8_t Ended = 6;
-constexpr uint8_t CodeEnd = 7;
-}  // namespace sub
-
 // Acts on one 0xF5 report; false when it ends the reading.
 bool handleSlowReport(const InterfacePacket& report, DiagSession& session, EventSink& events) {
     switch (report.data(0)) {
-        case sub::Sending:
+        case slow_report::Sending:
             events.postEvent(EvSlowSending);
             return true;
-        case sub::Waiting:
+        case slow_report::Waiting:
             events.postEvent(EvSlowWaiting);
             return true;
-        case sub::ReadingNumber:
+        case slow_report::ReadingNumber:
             events.postEvent(EvSlowReadingNumber);
             return true;
-        case sub::Digit: {
+        case slow_report::Digit: {
             // The buffer holds four digits; a position beyond it has no place and
             // is ignored rather than written past the buffer.
             const uint8_t position = report.data(1);
@@ -40,13 +30,13 @@ bool handleSlowReport(const InterfacePacket& report, DiagSession& session, Event
             events.postEvent(EvSlowDigit);
             return true;
         }
-        case sub::BadSignal:
+        case slow_report::BadSignal:
             events.postEvent(EvSlowBadSignal);
             return false;
-        case sub::Ended:
+        case slow_report::Ended:
             events.postEvent(EvSlowNoAnswer);
             return false;
-        case sub::CodeEnd:
+        case slow_report::CodeEnd:
             events.postEvent(EvSlowCodeEnd);
             return false;
         default:

@@ -21,10 +21,10 @@ SlowReport report(ProtocolDuration delay, uint8_t sub, uint8_t b1 = 0, uint8_t b
 
 // "Sending", repeated while the line is shorted, then "waiting" at its end.
 std::vector<SlowReport> shortingReports(ProtocolDuration shortTime) {
-    std::vector<SlowReport> reports{report({}, slow::Sending)};
+    std::vector<SlowReport> reports{report({}, slow_report::Sending)};
     for (; shortTime > kSendingRepeat; shortTime -= kSendingRepeat)
-        reports.push_back(report(kSendingRepeat, slow::Sending));
-    reports.push_back(report(shortTime, slow::Waiting));
+        reports.push_back(report(kSendingRepeat, slow_report::Sending));
+    reports.push_back(report(shortTime, slow_report::Waiting));
     return reports;
 }
 
@@ -37,9 +37,9 @@ void BlinkCodeUnit::clear() {
 
 std::vector<SlowReport> BlinkCodeUnit::read(ProtocolDuration shortTime) {
     std::vector<SlowReport> reports = shortingReports(shortTime);
-    reports.push_back(report(kAnswerDelay, slow::ReadingNumber));
+    reports.push_back(report(kAnswerDelay, slow_report::ReadingNumber));
     if (config_.badSignal) {
-        reports.push_back(report(kDigitPause, slow::BadSignal));
+        reports.push_back(report(kDigitPause, slow_report::BadSignal));
         return reports;
     }
     const auto& list = cleared_ ? config_.outputTests : config_.faultCodes;
@@ -50,15 +50,16 @@ std::vector<SlowReport> BlinkCodeUnit::read(ProtocolDuration shortTime) {
     for (uint8_t position = 0; position < 4; ++position) {
         const uint8_t d = digits[position];
         reports.push_back(
-            report(kPulse * (d == 0 ? 10 : d) + kDigitPause, slow::Digit, position, d));
+            report(kPulse * (d == 0 ? 10 : d) + kDigitPause, slow_report::Digit, position, d));
     }
-    reports.push_back(report(kDigitPause, slow::CodeEnd));
+    reports.push_back(report(kDigitPause, slow_report::CodeEnd));
     return reports;
 }
 
 std::vector<SlowReport> slowReadingWithoutUnit(ProtocolDuration shortTime) {
-    return {report({}, slow::Sending), report(shortTime, slow::Waiting),
-            report(kNoAnswerWait, slow::Ended)};
+    std::vector<SlowReport> reports = shortingReports(shortTime);
+    reports.push_back(report(kNoAnswerWait, slow_report::Ended));
+    return reports;
 }
 
 }  // namespace hd::sim

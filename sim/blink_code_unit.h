@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "link/interface_framing.h"
 
 namespace hd::sim {
 
@@ -19,16 +20,6 @@ struct SlowReport {
     ProtocolDuration delay{};  // after the report before it
     std::array<uint8_t, 3> data{};
 };
-
-namespace slow {
-constexpr uint8_t Sending = 1;
-constexpr uint8_t Waiting = 2;
-constexpr uint8_t ReadingNumber = 3;
-constexpr uint8_t Digit = 4;
-constexpr uint8_t BadSignal = 5;
-constexpr uint8_t Ended = 6;
-constexpr uint8_t CodeEnd = 7;
-}  // namespace slow
 
 class BlinkCodeUnit {
 public:

@@ -2,14 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "support/event_recorder.h"
+#include "support/event_waiter.h"
 #include "support/fake_backend.h"
 #include "support/sim_port.h"
 
 namespace hd {
 namespace {
 
-using test::EventRecorder;
+using test::EventWaiter;
 using test::SimTransport;
 using test::SimulatedVehiclePort;
 
@@ -38,7 +38,7 @@ protected:
         return text;
     }
     DiagSession session;
-    EventRecorder events;
+    EventWaiter events;
 };
 
 TEST_P(SlowCodesEndToEnd, ReadsEveryCodeThenTheEndCode) {
@@ -127,7 +127,7 @@ protected:
         return events.events();
     }
     DiagSession session;
-    EventRecorder events;
+    EventWaiter events;
 };
 
 TEST_F(SlowCodeReports, TheLaterDigitAtAPositionWinsAndTheCountFollowsThePosition) {
@@ -149,7 +149,7 @@ TEST(SlowCodeRequests, ACodeOutsideTheFamilyEndsTheRunWithoutAnEvent) {
     LinkPort port;
     port.open(std::make_unique<test::FakeBackend>(log));
     DiagSession session;
-    EventRecorder events;
+    EventWaiter events;
     session.request = Kw1281Idle;
     runSlowCodeRequest(port, session, events);
     EXPECT_TRUE(events.events().empty());
