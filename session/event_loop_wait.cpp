@@ -35,12 +35,6 @@ void waitWhileAwaitingEvent(SessionContext& context) {
     waitOnEventLoop([&] { return context.companions().awaitingEvent == 0; });
 }
 
-void waitMsOnEventLoop(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
 void showModalAndWait(QWidget& screen) {
     screen.setWindowModality(Qt::ApplicationModal);
     screen.show();

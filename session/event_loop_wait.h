@@ -18,8 +18,6 @@ void waitOnEventLoop(const std::function<bool()>& done);
 void waitForSessionThreadDone(SessionContext& context);
 // Until the dispatcher has handled an event after a request (awaitingEvent 0).
 void waitWhileAwaitingEvent(SessionContext& context);
-// Runs the event loop for `ms` milliseconds.
-void waitMsOnEventLoop(int ms);
 // Shows the screen modally and runs the event loop until it is hidden again.
 void showModalAndWait(QWidget& screen);
 

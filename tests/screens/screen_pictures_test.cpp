@@ -79,7 +79,11 @@ TEST_P(ScreenPicturesTest, ConnectionScreens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest,
-                         ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)));
+                         ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 }  // namespace
 }  // namespace hd

@@ -39,10 +39,11 @@ struct ProgramSetup {
 class ScreenProgram {
 public:
     // K-line units keep their byte timing at this pace even on a loaded
-    // machine; a sanitizer build sets a slower one.
+    // machine (sanitizer builds running tests side by side); HD_TEST_TIME_SCALE
+    // sets another.
     static double timeScale() {
         const char* scale = std::getenv("HD_TEST_TIME_SCALE");
-        return scale ? std::atof(scale) : 5;
+        return scale ? std::atof(scale) : 2;
     }
 
     explicit ScreenProgram(const ProgramSetup& setup = {}) {

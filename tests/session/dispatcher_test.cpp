@@ -16,6 +16,7 @@
 #include "link/connection.h"
 #include "session/connection_attempts.h"
 #include "session/dispatch_actions.h"
+#include "session/event_loop_wait.h"
 #include "support/fake_screens.h"
 #include "support/ui_wait.h"
 
@@ -137,6 +138,13 @@ TEST(DispatcherTest, EventsFromTheSessionThreadArriveThroughTheTimer) {
     poster.join();
     EXPECT_EQ(handled, std::vector<uint16_t>{EvNoExtendedIdentification});
     EXPECT_EQ(program.context.companions().awaitingEvent, 0);
+
+    // A screen that waits for its answer keeps the event loop running meanwhile.
+    program.context.companions().awaitingEvent = 1;
+    poster = std::thread([&] { dispatcher.postEvent(EvAcknowledged); });
+    waitWhileAwaitingEvent(program.context);
+    poster.join();
+    EXPECT_EQ(handled.back(), EvAcknowledged);
 
     // Two events before the timer fires: only the later one is handled.
     handled.clear();
