@@ -24,8 +24,7 @@ SessionContext::SessionContext(TForm1& mainForm, const ScreenSet& screens)
 }
 
 SessionContext::~SessionContext() {
-    thread_.finishRun();
-    waitForPreviousRun();
+    endPreviousRun();
     if (current == this) current = nullptr;
 }
 
@@ -33,7 +32,8 @@ SessionContext& sessionContext() {
     return *current;
 }
 
-void SessionContext::waitForPreviousRun() {
+void SessionContext::endPreviousRun() {
+    thread_.finishRun();
     dispatcher_.setUserInterfaceWaiting(true);
     thread_.wait();
     dispatcher_.setUserInterfaceWaiting(false);
@@ -41,7 +41,7 @@ void SessionContext::waitForPreviousRun() {
 
 bool SessionContext::startSession(SessionStart kind) {
     session_.sessionMode = SessionModeNone;
-    waitForPreviousRun();
+    endPreviousRun();
     if (!openLinkPort(port_, globalSettings.portSetting)) {
         showMessage(kMessageCaption,
                     QStringLiteral("Nie udało się otworzyć portu komunikacyjnego USB. Interfejs "
@@ -65,7 +65,7 @@ bool SessionContext::startSession(SessionStart kind) {
 }
 
 bool SessionContext::startSessionThread() {
-    waitForPreviousRun();
+    endPreviousRun();
     if (thread_.start(globalSettings.kLineFirst)) return true;
     showMessage(kMessageCaption, QStringLiteral("Nie można utworzyć procesu!"),
                 QMessageBox::Critical);

@@ -46,9 +46,10 @@ public:
     void finishRun();
 
 private:
-    // A run that was forced to end may still be in an exchange: the port is
-    // reopened only after it has really ended.
-    void waitForPreviousRun();
+    // A run still going is asked to end, and waited for, before the port is
+    // reopened or another run starts: one that was forced to end may still be
+    // in an exchange.
+    void endPreviousRun();
 
     TForm1& mainForm_;
     const ScreenSet& screens_;
