@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cstdlib>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "screen_program.h"
 
@@ -36,15 +37,20 @@ QImage over(QWidget& beneath, QWidget& window) {
     return picture;
 }
 
-class ScreenPicturesTest : public ::testing::TestWithParam<QSize> {
+// By window width.
+class ScreenPicturesTest : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         const char* folder = std::getenv("HD_SCREENSHOT_DIR");
         if (!folder) GTEST_SKIP() << "HD_SCREENSHOT_DIR is not set";
         folder_ = folder;
     }
+    static QSize window() {
+        const WindowSize& size = windowSizeFor(GetParam());
+        return {size.width, size.height};
+    }
     void save(const QImage& picture, const char* name) const {
-        const QSize size = GetParam();
+        const QSize size = window();
         const QString file = QStringLiteral("%1/%2-%3x%4.png")
                                  .arg(QString::fromStdString(folder_), QString::fromLatin1(name))
                                  .arg(size.width())
@@ -56,7 +62,7 @@ protected:
 };
 
 TEST_P(ScreenPicturesTest, ConnectionScreens) {
-    ScreenProgram program({.window = GetParam(), .profile = profileWithOneMissedKeepAlive()});
+    ScreenProgram program({.window = window(), .profile = profileWithOneMissedKeepAlive()});
     ASSERT_TRUE(program.started);
     program.openSelection();
     program.selection().E_ADRES->setText(QStringLiteral("02"));
@@ -78,12 +84,7 @@ TEST_P(ScreenPicturesTest, ConnectionScreens) {
     program.leaveMenu();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest,
-                         ::testing::Values(QSize(800, 600), QSize(1024, 768), QSize(1280, 1024)),
-                         [](const ::testing::TestParamInfo<QSize>& size) {
-                             return std::to_string(size.param.width()) + "x" +
-                                    std::to_string(size.param.height());
-                         });
+INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest, ::testing::Values(800, 1024, 1280));
 
 }  // namespace
 }  // namespace hd
