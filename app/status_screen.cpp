@@ -170,7 +170,7 @@ void TForm_Status::FormShow() {
     L_NAZWA->setText(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())));
     attempts_ = 1;
     if (const auto line = attemptLine(globalSettings.connectionMethod, address, attempts_))
-        L_PROBA->setText(*line);
+        L_PROBA->setText(QString::fromStdString(*line));
 }
 
 void TForm_Status::showAttemptLine(const QString& line) {

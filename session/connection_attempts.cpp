@@ -27,17 +27,18 @@ std::optional<uint8_t> nextAttemptLink(uint8_t connectionMethod, uint8_t address
     return previous == line_kind::KLine ? line_kind::Can : line_kind::KLine;
 }
 
-std::optional<QString> attemptLine(uint8_t connectionMethod, uint8_t address, uint32_t attempt) {
-    QString way;
+std::optional<std::string> attemptLine(uint8_t connectionMethod, uint8_t address,
+                                       uint32_t attempt) {
+    const char* way = nullptr;
     if (canOnly(address) || connectionMethod == CanOnly)
-        way = QStringLiteral("CAN");
+        way = "CAN";
     else if (connectionMethod == KLineOnly)
-        way = QStringLiteral("KWP");
+        way = "KWP";
     else if (connectionMethod == CanAndKLine)
-        way = QStringLiteral("CAN i KWP");
+        way = "CAN i KWP";
     else
         return std::nullopt;
-    return QStringLiteral("Trwa łączenie (%1), próba %2").arg(way).arg(attempt);
+    return std::string("Trwa łączenie (") + way + "), próba " + std::to_string(attempt);
 }
 
 }  // namespace hd

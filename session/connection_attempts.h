@@ -3,9 +3,9 @@
 // unit's address, and how the status screen announces the attempt. Units at
 // 0x80 and above are reached only over CAN.
 
-#include <QString>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace hd {
 
@@ -17,6 +17,6 @@ uint8_t firstAttemptLink(uint8_t connectionMethod, uint8_t address);
 std::optional<uint8_t> nextAttemptLink(uint8_t connectionMethod, uint8_t address, uint8_t previous);
 
 // "Trwa łączenie (CAN), próba 2"; nothing for an unknown way below 0x80.
-std::optional<QString> attemptLine(uint8_t connectionMethod, uint8_t address, uint32_t attempt);
+std::optional<std::string> attemptLine(uint8_t connectionMethod, uint8_t address, uint32_t attempt);
 
 }  // namespace hd

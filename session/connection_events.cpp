@@ -135,7 +135,7 @@ void retryFromStatusScreen(DispatchActions& actions, StatusTarget& status) {
     const uint8_t method = globalSettings.connectionMethod;
     if (const auto link = nextAttemptLink(method, address, globalSettings.kLineFirst)) {
         globalSettings.kLineFirst = *link;
-        status.showAttemptLine(*attemptLine(method, address, attempt));
+        status.showAttemptLine(QString::fromStdString(*attemptLine(method, address, attempt)));
     }
     if (!context.startSession(SessionStart::Diagnostic)) {
         context.companions().sessionThreadDone = 1;

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/connection.h"
+#include "session/connection_attempts.h"
 #include "tools/cli/command_line.h"
-#include "tools/cli/connection_retry.h"
 #include "tools/cli/event_queue.h"
 #include "tools/cli/exit_status.h"
 #include "tools/cli/fault_reading.h"
@@ -133,17 +133,17 @@ TEST(ConnectionRetry, LinksOfTheAttemptsFollowTheConnectionWay) {
         GlobalSettings way;
         ASSERT_TRUE(applyConnectionWay(c.way, way));
         std::string links;
-        uint8_t link = firstAttemptLink(way, c.address);
+        uint8_t link = firstAttemptLink(way.connectionMethod, c.address);
         for (int attempt = 0; attempt < 4; ++attempt) {
             links += link == line_kind::KLine ? 'K' : 'C';
-            link = nextAttemptLink(way, c.address, link);
+            link = nextAttemptLink(way.connectionMethod, c.address, link).value_or(link);
         }
         EXPECT_EQ(links, c.links) << c.way << " " << int(c.address);
-        EXPECT_EQ(attemptLine(way, c.address, 1), c.firstLine);
+        EXPECT_EQ(attemptLine(way.connectionMethod, c.address, 1), c.firstLine);
     }
     GlobalSettings both;
     applyConnectionWay("CAN i KWP", both);
-    EXPECT_EQ(attemptLine(both, 0x01, 10), "Trwa łączenie (CAN i KWP), próba 10");
+    EXPECT_EQ(attemptLine(both.connectionMethod, 0x01, 10), "Trwa łączenie (CAN i KWP), próba 10");
 }
 
 TEST(EventQueue, CopiesTheResultsWhenPostedAndKeepsOneWaitingKeepAlive) {

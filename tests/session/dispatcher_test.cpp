@@ -254,11 +254,11 @@ TEST(DispatcherTest, AttemptsAlternateOnlyForCanAndKLineBelow0x80) {
         EXPECT_EQ(firstAttemptLink(c.method, c.address), c.first);
         EXPECT_EQ(nextAttemptLink(c.method, c.address, 1), c.afterKLine);
         EXPECT_EQ(nextAttemptLink(c.method, c.address, 0), c.afterCan);
-        EXPECT_EQ(attemptLine(c.method, c.address, 3)->toStdString(), c.line);
+        EXPECT_EQ(attemptLine(c.method, c.address, 3), c.line);
     }
     EXPECT_EQ(nextAttemptLink(7, 0x01, 1), std::nullopt) << "an unknown way changes nothing";
     EXPECT_EQ(attemptLine(7, 0x01, 1), std::nullopt);
-    EXPECT_EQ(attemptLine(7, 0x80, 1)->toStdString(), "Trwa łączenie (CAN), próba 1");
+    EXPECT_EQ(attemptLine(7, 0x80, 1), "Trwa łączenie (CAN), próba 1");
 }
 
 // The rows that connect a unit, with a stand-in menu, status and resume screen.

@@ -7,7 +7,7 @@
 #include "link/clock.h"
 #include "link/connection.h"
 #include "link/port_factory.h"
-#include "tools/cli/connection_retry.h"
+#include "session/connection_attempts.h"
 #include "tools/cli/exit_status.h"
 
 namespace hd::cli {
@@ -74,13 +74,14 @@ void SessionDriver::startRun(uint8_t address, uint8_t kLineFirst, SessionMode mo
 
 void SessionDriver::connect(uint8_t address) {
     const GlobalSettings& way = settings_.connection;
-    uint8_t link = firstAttemptLink(way, address);
-    for (int attemptNumber = 1;; ++attemptNumber) {
-        progress_(attemptLine(way, address, attemptNumber));
+    const uint8_t method = way.connectionMethod;
+    uint8_t link = firstAttemptLink(method, address);
+    for (uint32_t attemptNumber = 1;; ++attemptNumber) {
+        progress_(attemptLine(method, address, attemptNumber).value_or(""));
         if (attempt(address, link) == Attempt::Connected) return;
         if (attemptNumber + 1 > way.maxConnectAttempts)
             throw CommandFailure(ExitNoAnswer, kUnitSilentMessage);
-        link = nextAttemptLink(way, address, link);
+        link = nextAttemptLink(method, address, link).value_or(link);
     }
 }
 
