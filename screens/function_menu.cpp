@@ -270,6 +270,10 @@ void TForm_Polacz::setPanelText(MenuPanel panel, const QString& text) {
     valuePanels()[static_cast<size_t>(panel)]->setText(text);
 }
 
+QString TForm_Polacz::panelText(MenuPanel panel) const {
+    return valuePanels()[static_cast<size_t>(panel)]->text();
+}
+
 void TForm_Polacz::enableFunction(MenuFunction function) {
     if (function == MenuFunction::ProtectedAccess) return;  // never offered
     functionButtons()[static_cast<size_t>(function)]->setEnabled(true);

@@ -59,6 +59,7 @@ public:
     ActivityLight* activityLight() override { return SC_STATUS; }
     void setProtocolText(const QString& text) override { L_PROTOKOL->setText(text); }
     void setPanelText(MenuPanel panel, const QString& text) override;
+    QString panelText(MenuPanel panel) const override;
     void enableFunction(MenuFunction function) override;
     void setAdaptationCaption(const QString& caption) override { B_ZAAWANS4->setText(caption); }
     void setInformationLabelShown(bool shown) override { L_INFORMACJE->setVisible(shown); }

@@ -4,6 +4,7 @@
 // in the screen set and leaves alone a screen that does not exist.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 namespace hd {
@@ -64,6 +65,7 @@ class FunctionMenuTarget : public DispatchTarget {
 public:
     virtual void setProtocolText(const QString& text) = 0;
     virtual void setPanelText(MenuPanel panel, const QString& text) = 0;
+    virtual QString panelText(MenuPanel panel) const = 0;
     // Buttons are only ever enabled while the menu is open, never disabled.
     virtual void enableFunction(MenuFunction function) = 0;
     virtual void setAdaptationCaption(const QString& caption) = 0;
@@ -115,6 +117,46 @@ class IdentificationTextTarget : public DispatchTarget {
 public:
     // Unit mode, with the text emptied.
     virtual void prepareForUnit() = 0;
+};
+
+// A dialog that opens from a 1 ms timer of its own, so that the screen which
+// starts the timer has closed before the dialog is shown modally.
+class TimedDialogTarget : public DispatchTarget {
+public:
+    virtual void startOpenTimer() = 0;
+};
+
+// What the vehicle data dialog does after "Ok".
+enum class ReportMode { Print = 0, Save = 1 };
+
+// The printout's vehicle data dialog; its leaving button is "Anuluj".
+class VehicleDataTarget : public DispatchTarget {
+public:
+    // Set by the caller before it shows the dialog.
+    virtual void setReportMode(ReportMode mode) = 0;
+};
+
+// The fault code screen's list, as the report takes it: one entry per line.
+class FaultListSource {
+public:
+    virtual ~FaultListSource() = default;
+    virtual QStringList faultListLines() const = 0;
+};
+
+// The slow-code screen's list; the report takes it while the screen is shown.
+class SlowCodeListSource : public DispatchTarget {
+public:
+    virtual QString countLine() const = 0;
+    virtual QStringList codeLines() const = 0;
+};
+
+// The printout.
+class PrintoutTarget {
+public:
+    virtual ~PrintoutTarget() = default;
+    // Fills the printout from a saved report file and opens its preview.
+    // False, with nothing shown, when the file cannot be opened.
+    virtual bool previewReportFile(const QString& path) = 0;
 };
 
 }  // namespace hd

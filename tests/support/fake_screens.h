@@ -83,6 +83,9 @@ public:
     void setPanelText(MenuPanel panel, const QString& text) override {
         panels[static_cast<size_t>(panel)] = text.toStdString();
     }
+    QString panelText(MenuPanel panel) const override {
+        return QString::fromStdString(panels[static_cast<size_t>(panel)]);
+    }
     void enableFunction(MenuFunction function) override { enabled.push_back(function); }
     void setAdaptationCaption(const QString& caption) override {
         adaptationCaption = caption.toStdString();
