@@ -56,6 +56,9 @@ std::string slowCodeKey(std::span<const uint8_t> digits);
 // gives the empty text without a lookup.
 std::string slowCodeLine(std::string_view key, const std::filesystem::path& programDir);
 
+// A value of this formula type stands for a text of "Param37.dat".
+inline constexpr uint8_t kTextValueType = 37;
+
 // The text a type-37 value stands for (empty when none).
 std::string param37Text(std::string_view valueText, const std::filesystem::path& programDir);
 

@@ -138,7 +138,8 @@ Kw1281UnitConfig kw1281UnitFromProfile(const json& unit) {
 
     for (const json& fault : list(unit, "faultCodes"))
         config.faultCodes.push_back({wordValue(fault.at("code"), "faultCodes.code"),
-                                     byteValue(fault.at("status"), "faultCodes.status")});
+                                     byteValue(fault.at("status"), "faultCodes.status"),
+                                     fault.value("present", false)});
     for (const json& group : list(unit, "groups"))
         config.groups.push_back({byteValue(group.at("group"), "groups.group"),
                                  measuredValues(group.at("values"), "groups.values")});

@@ -99,7 +99,7 @@ Kw1281Unit::Answer Kw1281Unit::answer(const UnitBlock& request) {
         case ReadFaultCodes:
             return faultCodes();
         case ClearFaultCodes:
-            config_.faultCodes.clear();
+            std::erase_if(config_.faultCodes, [](const StoredFault& f) { return !f.present; });
             return {{acknowledgement()}};
         case MeasuringBlock:
         case BasicSetting:

@@ -51,6 +51,7 @@ struct Kw1281SingleReading {
 struct StoredFault {
     uint16_t code = 0;  // five-digit fault number
     uint8_t status = 0;
+    bool present = false;  // still there: stored again right after a clear
 };
 
 // Misbehaviour on purpose, for the tester's error paths.

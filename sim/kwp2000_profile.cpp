@@ -41,6 +41,10 @@ public:
     uint32_t number(const char* key, uint32_t max, uint32_t otherwise) const {
         return has(key) ? (*this)[key].number(max) : otherwise;
     }
+    bool flag() const {
+        if (!value_.is_boolean()) fail("must be true or false");
+        return value_.get<bool>();
+    }
     std::string text() const {
         if (!value_.is_string()) fail("must be a text");
         return value_.get<std::string>();
@@ -133,6 +137,7 @@ KwpSimFault fault(const Entry& entry) {
     KwpSimFault f;
     f.code = static_cast<uint16_t>(entry["code"].number(0xFFFF));
     f.status = static_cast<uint8_t>(entry["status"].number(0xFF));
+    f.present = entry.has("present") && entry["present"].flag();
     f.environment = entry.has("environment");
     if (f.environment) {
         const Entry environment = entry["environment"];

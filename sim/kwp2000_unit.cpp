@@ -132,7 +132,7 @@ Kwp2000Unit::Bytes Kwp2000Unit::reply(Request request) {
         case 0x12:
             return faultDetail(request);
         case 0x14:  // clear fault codes
-            config_.faults.clear();
+            std::erase_if(config_.faults, [](const KwpSimFault& f) { return !f.present; });
             return {0x54, 0xFF, 0x00};
         case 0x21:
             return measuringBlock(request);

@@ -42,6 +42,7 @@ struct KwpSimTimestamp {
 struct KwpSimFault {
     uint16_t code = 0;
     uint8_t status = 0;
+    bool present = false;      // still there: stored again right after a clear
     bool environment = false;  // the detail answer carries an environment block
     uint8_t priority = 0xFF;
     uint8_t frequency = 0xFF;

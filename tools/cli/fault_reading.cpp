@@ -1,21 +1,6 @@
 #include "tools/cli/fault_reading.h"
 
-#include <array>
-#include <string_view>
-
-#include "data/fault_texts.h"
-#include "tools/cli/value_texts.h"
-
 namespace hd::cli {
-namespace {
-
-// In the order of FaultDetail::Item.
-constexpr std::array<std::string_view, FaultDetail::kItemCount> kDetailLabels{
-    "       Status: ",   "       Priorytet: ", "       Częstość: ", "       Licznik: ",
-    "       Przebieg: ", "       Znacznik: ",  "       Czas: ",     "       Data: "};
-constexpr std::string_view kDetailIndent = "       ";
-
-}  // namespace
 
 std::optional<FaultReading> readFaults(SessionDriver& driver) {
     driver.request(driver.isKw1281() ? Kw1281ReadFaultCodes : Kwp2000ReadFaultCodes);
@@ -42,29 +27,6 @@ std::optional<FaultReading> awaitFaults(SessionDriver& driver) {
             reading.details = std::move(details.results.faultDetails);
     }
     return reading;
-}
-
-std::vector<std::string> faultDetailLines(const std::vector<std::string>& faultLines,
-                                          const std::vector<FaultDetail>& details,
-                                          const std::filesystem::path& programDir) {
-    std::vector<std::string> lines;
-    if (details.empty() || faultLines.size() < 2 + details.size()) return lines;
-    lines.assign(faultLines.begin(), faultLines.begin() + 2);  // the count and an empty line
-    for (size_t i = 0; i < details.size(); ++i) {
-        const FaultDetail& detail = details[i];
-        lines.push_back(faultLines[i + 2]);
-        for (size_t item = 0; detail.valid && item < FaultDetail::kItemCount; ++item)
-            if (detail.present[item])
-                lines.push_back(std::string(kDetailLabels[item]) + detail.texts[item]);
-        for (size_t v = 0; v < detail.valueCount && v < detail.values.size(); ++v) {
-            const MeasuredValue& value = detail.values[v];
-            lines.push_back(std::string(kDetailIndent) +
-                            (value.type == kTextValueType
-                                 ? param37Text(value.valueText, programDir)
-                                 : value.name + ": " + value.valueText + value.unit));
-        }
-    }
-    return lines;
 }
 
 }  // namespace hd::cli

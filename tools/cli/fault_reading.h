@@ -2,9 +2,7 @@
 // Reading and clearing the fault memory of the connected unit, shared by the
 // fault commands and the autotest of the scan.
 
-#include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include "tools/cli/event_queue.h"
@@ -26,11 +24,5 @@ std::optional<FaultReading> readFaults(SessionDriver& driver);
 // memory again by itself; awaitFaults takes that reading.
 bool clearFaults(SessionDriver& driver);
 std::optional<FaultReading> awaitFaults(SessionDriver& driver);
-
-// The detailed view of the fault screen: the lines of the fault list, each
-// fault followed by its stored environment.
-std::vector<std::string> faultDetailLines(const std::vector<std::string>& faultLines,
-                                          const std::vector<FaultDetail>& details,
-                                          const std::filesystem::path& programDir);
 
 }  // namespace hd::cli

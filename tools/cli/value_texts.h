@@ -9,12 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "data/fault_texts.h"
 #include "data/measured_value.h"
 
 namespace hd::cli {
-
-// A value of this formula type stands for a text of "Param37.dat".
-inline constexpr uint8_t kTextValueType = 37;
 
 // The first "." of a value text becomes ",".
 std::string withDecimalComma(std::string text);
