@@ -4,6 +4,9 @@
 #include "app/resume_screen.h"
 #include "app/screen_set.h"
 #include "app/status_screen.h"
+#include "report/header_lines_dialog.h"
+#include "report/printout.h"
+#include "report/vehicle_data_dialog.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
 
@@ -39,11 +42,11 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::CodingAssistant, nullptr},
     {ScreenRole::VehicleScan, nullptr},
     {ScreenRole::OptionsMenu, nullptr},
-    {ScreenRole::HeaderLines, nullptr},
+    {ScreenRole::HeaderLines, create<TForm_KonfigWydruk>},
     {ScreenRole::ConnectionWay, nullptr},
     {ScreenRole::WindowSize, nullptr},
-    {ScreenRole::VehicleData, nullptr},
-    {ScreenRole::Printout, nullptr},
+    {ScreenRole::VehicleData, create<TForm_KonfigWydruk2>},
+    {ScreenRole::Printout, create<TForm_Wydruk>},
     {ScreenRole::SlowCodes, nullptr},
     {ScreenRole::Resume, create<TForm_Wznawianie>},
     {ScreenRole::VehicleScan2, nullptr},

@@ -1,0 +1,30 @@
+#include "report/header_lines.h"
+
+#include <algorithm>
+
+#include "app/config_file.h"
+#include "app/config_keys.h"
+#include "app/file_locations.h"
+
+namespace hd {
+
+PrintoutHeader readHeaderLines() {
+    const ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    PrintoutHeader lines;
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = QString::fromStdString(
+            config.value(config::kSectionHeader, config::kHeaderLineKeys[i], ""));
+    return lines;
+}
+
+bool writeHeaderLines(const PrintoutHeader& lines) {
+    if (std::ranges::all_of(lines, &QString::isEmpty)) return true;
+    ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].isEmpty())
+            config.setValue(config::kSectionHeader, config::kHeaderLineKeys[i],
+                            lines[i].toStdString());
+    return config.save(fileLocations().configFile());
+}
+
+}  // namespace hd

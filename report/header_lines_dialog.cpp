@@ -1,0 +1,45 @@
+#include "report/header_lines_dialog.h"
+
+#include "app/message_box.h"
+#include "app/screen_controls.h"
+#include "report/header_lines.h"
+
+namespace hd {
+namespace {
+
+constexpr int kEditLeft = 14;
+
+}  // namespace
+
+TForm_KonfigWydruk::TForm_KonfigWydruk()
+    : ReportDialogOf(QStringLiteral("Form_KonfigWydruk"),
+                     QStringLiteral("Konfiguracja nagłówka wydruku")),
+      Edit1(makeEdit(QStringLiteral("Edit1"))),
+      Edit2(makeEdit(QStringLiteral("Edit2"))),
+      Edit3(makeEdit(QStringLiteral("Edit3"))),
+      Edit4(makeEdit(QStringLiteral("Edit4"))),
+      OpenTimer(makeScreenTimer(QStringLiteral("OpenTimer"), this)) {
+    setHint(QStringLiteral(
+        "Proszę wypełnić poniższe pola,\r\nwpisany tekst będzie umieszczony w nagłówku wydruku."));
+    connect(OpenTimer, &QTimer::timeout, this, &TForm_KonfigWydruk::showModally);
+}
+
+void TForm_KonfigWydruk::FormShow() {
+    layoutDialog(edits(), kEditLeft);
+    const PrintoutHeader lines = readHeaderLines();
+    for (size_t i = 0; i < lines.size(); ++i)
+        edits()[i]->setText(lines[i]);
+}
+
+void TForm_KonfigWydruk::B_OKClick() {
+    PrintoutHeader lines;
+    for (size_t i = 0; i < lines.size(); ++i)
+        lines[i] = edits()[i]->text();
+    if (!writeHeaderLines(lines))
+        showMessage(kMessageCaption,
+                    QStringLiteral("Nie udało się zapisać nagłówka wydruku w pliku konfiguracji."),
+                    QMessageBox::Critical);
+    close();
+}
+
+}  // namespace hd
