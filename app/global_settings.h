@@ -15,6 +15,9 @@ struct GlobalSettings {
     // The chosen client size, one of kWindowSizes; every screen lays itself out by it.
     int32_t windowWidth = 0;
     int32_t windowHeight = 0;
+    // The size of the display, which bounds the window sizes on offer.
+    int32_t displayWidth = 0;
+    int32_t displayHeight = 0;
     uint8_t kLineFirst = 0;        // 1: the next connection attempt uses the K-line, 0: CAN
     uint8_t connectionMethod = 0;  // 0 K-line only, 1 CAN only, 2 CAN and K-line by turns
     uint8_t maxConnectAttempts = 0;

@@ -1,9 +1,12 @@
 // The order in which the screens are created at start; the main screen comes
 // first, before all of these. A screen is added here when it is built.
 
+#include "app/connection_way_dialog.h"
+#include "app/options_menu.h"
 #include "app/resume_screen.h"
 #include "app/screen_set.h"
 #include "app/status_screen.h"
+#include "app/window_size_dialog.h"
 #include "report/header_lines_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
@@ -41,10 +44,10 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::CodingKwp2000, nullptr},
     {ScreenRole::CodingAssistant, nullptr},
     {ScreenRole::VehicleScan, nullptr},
-    {ScreenRole::OptionsMenu, nullptr},
+    {ScreenRole::OptionsMenu, create<TForm_Opcje>},
     {ScreenRole::HeaderLines, create<TForm_KonfigWydruk>},
-    {ScreenRole::ConnectionWay, nullptr},
-    {ScreenRole::WindowSize, nullptr},
+    {ScreenRole::ConnectionWay, create<TForm_SposobPolacz>},
+    {ScreenRole::WindowSize, create<TForm_WielkoscOkna>},
     {ScreenRole::VehicleData, create<TForm_KonfigWydruk2>},
     {ScreenRole::Printout, create<TForm_Wydruk>},
     {ScreenRole::SlowCodes, nullptr},

@@ -56,6 +56,8 @@ Shell::~Shell() {
 
 bool Shell::start() {
     const ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    globalSettings.displayWidth = options_.displaySize.width();
+    globalSettings.displayHeight = options_.displaySize.height();
     switch (chooseWindowSize(options_.displaySize, config)) {
         case StartChoice::DisplayTooSmall:
             showMessage(QStringLiteral("Błąd. Nieprawidłowa rozdzielczość ekranu!"),

@@ -31,6 +31,7 @@ namespace hd::test {
 struct ProgramSetup {
     std::string connectionWay = "CAN i KWP";
     QSize window{800, 600};
+    QSize display{1920, 1200};
     std::string profile = demoProfileText();
     // Anything else than the profile, e.g. an interface that is not there.
     std::string port = {};
@@ -64,7 +65,7 @@ public:
                          "\nHeight=" + std::to_string(setup.window.height()) +
                          "\n\n[Połączenie]\nSposób=" + setup.connectionWay + "\nPort=" + port +
                          "\n");
-        shell = std::make_unique<Shell>(ShellOptions{{1920, 1200}, {}});
+        shell = std::make_unique<Shell>(ShellOptions{setup.display, {}});
         started = shell->start();
     }
     ~ScreenProgram() {

@@ -1,0 +1,141 @@
+#include "app/options_menu.h"
+
+#include <QPainter>
+#include <QShowEvent>
+#include <array>
+
+#include "app/file_dialog.h"
+#include "app/file_locations.h"
+#include "app/global_settings.h"
+#include "app/layout.h"
+#include "app/main_form.h"
+#include "app/message_box.h"
+#include "app/screen_library.h"
+#include "app/screen_set.h"
+#include "session/dispatch_actions.h"
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+const QColor kMenuGrey(128, 128, 128);
+const QColor kArrowRed(220, 30, 30);
+
+struct MenuLayout {
+    QSize client;
+    QPoint offset;  // from the main screen's panel: just above "Opcje"
+    int step;       // the height of each button, which follow without gaps
+    int fontSize;
+};
+
+constexpr std::array<MenuLayout, kWindowSizes.size()> kLayouts{{
+    {{200, 180}, {439, 331}, 36, 12},
+    {{256, 230}, {561, 424}, 46, 15},
+    {{320, 285}, {702, 533}, 57, 19},
+}};
+
+// A menu entry that leads further has a red arrow at its left end.
+class ArrowButton : public ShapeButton {
+public:
+    using ShapeButton::ShapeButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        ShapeButton::paintEvent(event);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (!isEnabled()) painter.setOpacity(0.45);  // as the face
+        // Small and near the edge, clear of the longest caption.
+        const double length = height() * 0.18;
+        const double halfHeight = height() * 0.14;
+        const QPointF tip(height() * 0.1 + length, height() / 2.0 - 1);
+        const std::array arrow{tip, tip + QPointF(-length, -halfHeight),
+                               tip + QPointF(-length, halfHeight)};
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(kArrowRed);
+        painter.drawPolygon(arrow.data(), static_cast<int>(arrow.size()));
+    }
+};
+
+const ScreenSet& screens() {
+    return sessionContext().screens();
+}
+
+}  // namespace
+
+TForm_Opcje::TForm_Opcje()
+    : B_SPOSOB(
+          new ArrowButton(QStringLiteral("B_SPOSOB"), QStringLiteral("Sposób połączenia"), this)),
+      B_KONFIG(new ArrowButton(QStringLiteral("B_KONFIG"), QStringLiteral("Konfiguracja wydruku"),
+                               this)),
+      B_DRUKUJ(new ArrowButton(QStringLiteral("B_DRUKUJ"), QStringLiteral("Drukuj z pliku"), this)),
+      B_WIELKOSC(
+          new ArrowButton(QStringLiteral("B_WIELKOSC"), QStringLiteral("Wielkość okna"), this)),
+      B_WYJDZ(new ShapeButton(QStringLiteral("B_WYJDZ"), QStringLiteral("Wyjdź"), this)) {
+    setObjectName(QStringLiteral("Form_Opcje"));
+    setWindowTitle(QStringLiteral("Opcje"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, kMenuGrey);
+    setPalette(grey);
+    setAutoFillBackground(true);
+
+    connect(B_SPOSOB, &QAbstractButton::clicked, this,
+            [this] { openDialog(ScreenRole::ConnectionWay); });
+    connect(B_KONFIG, &QAbstractButton::clicked, this,
+            [this] { openDialog(ScreenRole::HeaderLines); });
+    connect(B_DRUKUJ, &QAbstractButton::clicked, this, &TForm_Opcje::B_DRUKUJClick);
+    connect(B_WIELKOSC, &QAbstractButton::clicked, this,
+            [this] { openDialog(ScreenRole::WindowSize); });
+    connect(B_WYJDZ, &QAbstractButton::clicked, this, &QWidget::close);
+}
+
+void TForm_Opcje::applyLayout() {
+    const MenuLayout& layout = rowForWindowSize(kLayouts);
+    setFixedSize(layout.client);
+    const TForm1& main = sessionContext().mainForm();
+    move(main.pos() + main.Panel->pos() + layout.offset);
+    int top = 0;
+    for (ShapeButton* button : {B_SPOSOB, B_KONFIG, B_DRUKUJ, B_WIELKOSC, B_WYJDZ}) {
+        place(*button, {0, top, layout.client.width(), layout.step, layout.fontSize});
+        button->setFace(screenPicture(slot::kOptionsButton));
+        top += layout.step;
+    }
+}
+
+void TForm_Opcje::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+// The printout is created after the menu, so its state is only known here.
+void TForm_Opcje::FormShow() {
+    applyLayout();
+    B_DRUKUJ->setEnabled(globalSettings.printingAvailable == 1);
+    raise();
+    activateWindow();
+}
+
+void TForm_Opcje::openDialog(ScreenRole role) {
+    if (auto* dialog = findScreen<TimedDialogTarget>(screens(), role)) dialog->startOpenTimer();
+    close();
+}
+
+void TForm_Opcje::B_DRUKUJClick() {
+    const QString path = chooseFile(
+        {.kind = FileDialogRequest::Kind::Open,
+         .title = QStringLiteral("Drukuj z pliku"),
+         .folder = QString::fromStdString(fileLocations().writableFile("Wydruki").string()),
+         .filter = QStringLiteral("pliki wydruków (*.dts)"),
+         .defaultSuffix = QStringLiteral("dts")});
+    // The menu goes first, so that nothing of it stays over the preview.
+    close();
+    if (path.isEmpty()) return;
+    auto* printout = findScreen<PrintoutTarget>(screens(), ScreenRole::Printout);
+    if (printout && !printout->previewReportFile(path))
+        showMessage(kMessageCaption,
+                    QStringLiteral("Nie można otworzyć pliku wydruku:\n%1").arg(path),
+                    QMessageBox::Critical);
+}
+
+}  // namespace hd
