@@ -231,8 +231,7 @@ TEST(MainFormTest, IsABorderlessBlackScreenWithTheDispatcherTimer) {
 TEST(MainFormTest, ButtonsOfScreensNotBuiltYetOpenNothing) {
     TestProgram program;
     ASSERT_TRUE(program.start());
-    for (ShapeButton* button :
-         {program.form().B_WOLNE, program.form().B_OPCJE, program.form().B_POMOC})
+    for (ShapeButton* button : {program.form().B_WOLNE, program.form().B_POMOC})
         button->click();
     int visibleWindows = 0;
     for (const QWidget* window : QApplication::topLevelWidgets())
