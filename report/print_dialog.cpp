@@ -31,6 +31,7 @@ void runPrintDialog(PrintDialogKind kind, const PageRenderer& render) {
         return;
     }
     QPrintPreviewDialog preview(&printer, parent);
+    preview.setWindowTitle(QStringLiteral("Podgląd wydruku"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&render](QPrinter* target) { render(*target); });
     preview.exec();

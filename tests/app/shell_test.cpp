@@ -64,7 +64,7 @@ TEST(StartUpTest, WithoutConfigurationUsesDefaultsAndWritesTheSizeOnClose) {
     EXPECT_EQ(globalSettings.kLineFirst, 0);
     EXPECT_EQ(globalSettings.maxConnectAttempts, 10);
     EXPECT_EQ(globalSettings.portSetting, "usb");
-    EXPECT_EQ(globalSettings.printingAvailable, 0) << "there is no printout screen yet";
+    EXPECT_EQ(globalSettings.printingAvailable, 1) << "a PDF file needs no printer";
     EXPECT_EQ(program.config(), "");
 
     program.form().B_KONIEC->click();
