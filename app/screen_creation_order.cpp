@@ -10,6 +10,7 @@
 #include "report/header_lines_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
+#include "screens/fault_codes_screen.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
 
@@ -28,7 +29,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::ControlUnitSelection, create<TForm_Fast>},
     {ScreenRole::FunctionMenu, create<TForm_Polacz>},
     {ScreenRole::ConnectionStatus, create<TForm_Status>},
-    {ScreenRole::FaultCodes, nullptr},
+    {ScreenRole::FaultCodes, create<TForm_Kody>},
     {ScreenRole::MeasuringBlocks4, nullptr},
     {ScreenRole::BlockChoice, nullptr},
     {ScreenRole::MeasuringBlocks10, nullptr},

@@ -25,7 +25,7 @@ QPixmap tinted(const QPixmap& face, const QColor& tint) {
 }  // namespace
 
 ShapeButton::ShapeButton(const QString& objectName, const QString& caption, QWidget* parent)
-    : QAbstractButton(parent) {
+    : QAbstractButton(parent), captionColour_(kCaption) {
     setObjectName(objectName);
     setText(caption);
     setAttribute(Qt::WA_Hover);
@@ -39,6 +39,11 @@ ShapeButton::ShapeButton(const QString& objectName, const QString& caption, QWid
 void ShapeButton::setFace(const QPixmap& face) {
     face_ = face;
     fitted_ = QPixmap();
+    update();
+}
+
+void ShapeButton::setCaptionColour(const QColor& colour) {
+    captionColour_ = colour;
     update();
 }
 
@@ -78,7 +83,7 @@ void ShapeButton::paintEvent(QPaintEvent*) {
     if (isDown()) area.translate(0, 1);
     painter.setPen(kCaptionShadow);
     painter.drawText(area.translated(0, 1), Qt::AlignCenter, caption);
-    painter.setPen(kCaption);
+    painter.setPen(captionColour_);
     painter.drawText(area, Qt::AlignCenter, caption);
 }
 

@@ -4,6 +4,7 @@
 // in a caption starts a second line.
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QPixmap>
 
 namespace hd {
@@ -13,6 +14,8 @@ public:
     ShapeButton(const QString& objectName, const QString& caption, QWidget* parent);
     void setFace(const QPixmap& face);
     const QPixmap& face() const { return face_; }
+    void setCaptionColour(const QColor& colour);
+    const QColor& captionColour() const { return captionColour_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -23,6 +26,7 @@ private:
 
     QPixmap face_;
     QPixmap fitted_;  // the face at the button's size
+    QColor captionColour_;
 };
 
 }  // namespace hd

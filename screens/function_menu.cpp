@@ -9,6 +9,7 @@
 #include "app/message_box.h"
 #include "app/screen_controls.h"
 #include "app/screen_library.h"
+#include "screens/screen_fields.h"
 #include "session/dispatch_actions.h"
 #include "session/event_loop_wait.h"
 #include "session/session_context.h"
@@ -17,26 +18,16 @@ namespace hd {
 namespace {
 
 const QString kBasicFunctions = QStringLiteral("FUNKCJE PODSTAWOWE");
-const QColor kLabelColour(201, 214, 227);
-const QColor kHeadingColour(127, 196, 234);
-const QColor kIdentificationColour(50, 120, 0);
 const QColor kImporterColour(0, 128, 0);
 
 // The 800 x 600 design.
-constexpr ControlPlacement kLight{742, 22, 30, 30, 0};  // no text: its font stays
-constexpr ControlPlacement kInformation{40, 24, 400, 26, 14};
 constexpr ControlPlacement kProtocol{300, 26, 430, 24, 11};
-constexpr int kCaptionHeight = 18;
-constexpr int kCaptionFont = 9;
-constexpr int kPanelFont = 11;
 // Each field: its panel; its caption sits right above it.
-constexpr ControlPlacement kPartNumber{40, 82, 220, 28, kPanelFont};
-constexpr ControlPlacement kComponent{276, 82, 484, 28, kPanelFont};
-constexpr ControlPlacement kCoding{40, 138, 220, 28, kPanelFont};
-constexpr ControlPlacement kWorkshopCode{276, 138, 234, 28, kPanelFont};
-constexpr ControlPlacement kImporter{526, 138, 234, 28, kPanelFont};
-constexpr ControlPlacement kExtra1{40, 194, 720, 28, kPanelFont};
-constexpr ControlPlacement kExtra2{40, 226, 720, 28, kPanelFont};
+constexpr ControlPlacement kCoding{40, 138, 220, 28, kValueFieldFont};
+constexpr ControlPlacement kWorkshopCode{276, 138, 234, 28, kValueFieldFont};
+constexpr ControlPlacement kImporter{526, 138, 234, 28, kValueFieldFont};
+constexpr ControlPlacement kExtra1{40, 194, 720, 28, kValueFieldFont};
+constexpr ControlPlacement kExtra2{40, 226, 720, 28, kValueFieldFont};
 constexpr ControlPlacement kBasicHeading{40, 272, 336, 24, 12};
 constexpr ControlPlacement kAdvancedHeading{424, 272, 336, 24, 12};
 constexpr int kButtonsTop = 302;
@@ -46,48 +37,14 @@ constexpr ControlPlacement kFirstAdvancedButton{424, kButtonsTop, 336, 32, 11};
 // The identification, and the two groups of functions.
 const std::vector<QRect> kGroupPanels{
     {24, 56, 752, 208}, {24, 266, 368, 256}, {408, 266, 368, 256}};
-constexpr ControlPlacement kBack{624, 528, 150, 50, 18};
-
-ControlPlacement captionAbove(const ControlPlacement& panel) {
-    return {panel.left, panel.top - kCaptionHeight, panel.width, kCaptionHeight, kCaptionFont};
-}
 
 ControlPlacement buttonRow(ControlPlacement first, int row) {
     first.top += row * kButtonPitch;
     return first;
 }
 
-QLabel* caption(const char* name, const QString& text, QWidget* panel) {
-    return makeLabel(QString::fromLatin1(name), text, panel, {.colour = kLabelColour});
-}
-
-// A white, lowered value field with bold text.
-QLabel* valuePanel(const char* name, const QColor& colour, QWidget* panel) {
-    QLabel* field = makeLabel(QString::fromLatin1(name), {}, panel, {.colour = colour});
-    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    field->setIndent(6);
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    field->setPalette(palette);
-    field->setAutoFillBackground(true);
-    return field;
-}
-
 ShapeButton* functionButton(const char* name, const QString& text, QWidget* panel) {
     return new ShapeButton(QString::fromLatin1(name), text, panel);
-}
-
-// The request of the protocol family in use; nothing before a connection.
-std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
-    switch (protocol) {
-        case ProtocolKind::Kw1281:
-            return kw1281;
-        case ProtocolKind::Kwp2000KLine:
-        case ProtocolKind::Kwp2000Can:
-            return kwp2000;
-        default:
-            return std::nullopt;
-    }
 }
 
 QString basicSettingWarning() {
@@ -112,19 +69,19 @@ TForm_Polacz::TForm_Polacz()
       L_PROTOKOL(
           makeLabel(QStringLiteral("L_PROTOKOL"), {}, Panel,
                     {.colour = kLabelColour, .alignment = Qt::AlignRight | Qt::AlignVCenter})),
-      Label1(caption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
-      P_IDENT(valuePanel("P_IDENT", kIdentificationColour, Panel)),
-      Label2(caption("Label2", QStringLiteral("Komponent"), Panel)),
-      P_KOMPONENT(valuePanel("P_KOMPONENT", kIdentificationColour, Panel)),
-      Label3(caption("Label3", QStringLiteral("Kodowanie"), Panel)),
-      P_KODOWANIE(valuePanel("P_KODOWANIE", kIdentificationColour, Panel)),
-      Label4(caption("Label4", QStringLiteral("WSC lub numer Bosch"), Panel)),
-      P_WSC(valuePanel("P_WSC", kIdentificationColour, Panel)),
-      Label6(caption("Label6", QStringLiteral("Importer"), Panel)),
-      P_IMPORTER(valuePanel("P_IMPORTER", kImporterColour, Panel)),
-      Label5(caption("Label5", QStringLiteral("Dodatkowe informacje"), Panel)),
-      P_DODATK1(valuePanel("P_DODATK1", kIdentificationColour, Panel)),
-      P_DODATK2(valuePanel("P_DODATK2", kIdentificationColour, Panel)),
+      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
+      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
+      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
+      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
+      Label3(makeCaption("Label3", QStringLiteral("Kodowanie"), Panel)),
+      P_KODOWANIE(makeValueField("P_KODOWANIE", kIdentificationColour, Panel)),
+      Label4(makeCaption("Label4", QStringLiteral("WSC lub numer Bosch"), Panel)),
+      P_WSC(makeValueField("P_WSC", kIdentificationColour, Panel)),
+      Label6(makeCaption("Label6", QStringLiteral("Importer"), Panel)),
+      P_IMPORTER(makeValueField("P_IMPORTER", kImporterColour, Panel)),
+      Label5(makeCaption("Label5", QStringLiteral("Dodatkowe informacje"), Panel)),
+      P_DODATK1(makeValueField("P_DODATK1", kIdentificationColour, Panel)),
+      P_DODATK2(makeValueField("P_DODATK2", kIdentificationColour, Panel)),
       L_PODSTAWOWE(makeLabel(QStringLiteral("L_PODSTAWOWE"), kBasicFunctions, Panel,
                              {.colour = kHeadingColour, .alignment = Qt::AlignCenter})),
       L_ZAAWANS(makeLabel(QStringLiteral("L_ZAAWANS"), QStringLiteral("FUNKCJE ZAAWANSOWANE"),
@@ -181,22 +138,26 @@ void TForm_Polacz::connectFunctionButtons() {
 void TForm_Polacz::applyLayout() {
     layoutFrame(slot::kFunctionMenuBackground);
     const std::vector<std::pair<QWidget*, ControlPlacement>> fields{
-        {P_IDENT, kPartNumber}, {P_KOMPONENT, kComponent}, {P_KODOWANIE, kCoding},
-        {P_WSC, kWorkshopCode}, {P_IMPORTER, kImporter},   {P_DODATK1, kExtra1},
+        {P_IDENT, kPartNumberPlacement},
+        {P_KOMPONENT, kComponentPlacement},
+        {P_KODOWANIE, kCoding},
+        {P_WSC, kWorkshopCode},
+        {P_IMPORTER, kImporter},
+        {P_DODATK1, kExtra1},
         {P_DODATK2, kExtra2},
     };
     for (const auto& [field, placement] : fields)
         placeScaled(*field, placement);
     const std::vector<std::pair<QWidget*, ControlPlacement>> captions{
-        {Label1, kPartNumber},   {Label2, kComponent}, {Label3, kCoding},
-        {Label4, kWorkshopCode}, {Label6, kImporter},  {Label5, kExtra1},
+        {Label1, kPartNumberPlacement}, {Label2, kComponentPlacement}, {Label3, kCoding},
+        {Label4, kWorkshopCode},        {Label6, kImporter},           {Label5, kExtra1},
     };
     for (const auto& [label, panel] : captions)
         placeScaled(*label, captionAbove(panel));
 
-    const ControlPlacement light = scaledToWindow(kLight);
+    const ControlPlacement light = scaledToWindow(kLightPlacement);
     SC_STATUS->setGeometry(light.left, light.top, light.width, light.height);
-    placeScaled(*L_INFORMACJE, kInformation);
+    placeScaled(*L_INFORMACJE, kInformationPlacement);
     placeScaled(*L_PROTOKOL, kProtocol);
     placeScaled(*L_PODSTAWOWE, kBasicHeading);
     placeScaled(*L_ZAAWANS, kAdvancedHeading);
@@ -208,7 +169,7 @@ void TForm_Polacz::applyLayout() {
     }
     for (ShapeButton* button : buttons)
         button->setFace(screenPicture(slot::kFunctionButton));
-    placeScaled(*B_POWROT, kBack);
+    placeScaled(*B_POWROT, kBackPlacement);
     B_POWROT->setFace(screenPicture(slot::kSmallButton));
 }
 

@@ -1,5 +1,5 @@
-// Pictures of the connection screens at the three window sizes, for looking
-// at them: written only when HD_SCREENSHOT_DIR names a folder.
+// Pictures of the connection and fault code screens at the three window
+// sizes, for looking at them: written only when HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "screen_program.h"
+#include "screens/fault_codes_screen.h"
 
 namespace hd {
 namespace {
@@ -81,6 +82,24 @@ TEST_P(ScreenPicturesTest, ConnectionScreens) {
     ASSERT_TRUE(program.waitForIdentification());
     ASSERT_TRUE(waitUntil([&] { return program.menu().B_ZAAWANS1->isEnabled(); }));
     save(program.menu().grab().toImage(), "menu");
+    program.leaveMenu();
+}
+
+// A CAN unit's faults, plain and with their details.
+TEST_P(ScreenPicturesTest, FaultCodes) {
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    program.openSelection();
+    program.selection().E_ADRES->setText(QStringLiteral("09"));
+    program.selection().B_POLACZ2->click();
+    ASSERT_TRUE(program.waitForIdentification());
+    auto& faults = program.screen<TForm_Kody>(ScreenRole::FaultCodes);
+    program.screens().show(ScreenRole::FaultCodes);
+    ASSERT_TRUE(waitUntil([&] { return faults.CB_SZCZEGOLY->isEnabled(); }));
+    save(faults.grab().toImage(), "faults");
+    test::click(*faults.CB_SZCZEGOLY);
+    save(faults.grab().toImage(), "faults-detailed");
+    faults.B_POWROT->click();
     program.leaveMenu();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The program started from a folder of its own against the simulated vehicle:
-// the screen resource libraries, a configuration file with the connection way
+// the screen resource libraries, the data files, a configuration file with the connection way
 // and a vehicle profile of the test's own, every message box answered.
 
 #include <gtest/gtest.h>
@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "app/status_screen.h"
 #include "app/window_sizes.h"
+#include "data/fault_texts.h"
 #include "link/clock.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
@@ -52,11 +53,14 @@ public:
         clock::setScale(timeScale());
         setFileLocations(
             FileLocations(folder / "harmodyne", true, {folder / "cfg", folder / "dat"}));
+        const std::filesystem::path bin(HARMODYNE_BIN_DIR);
         for (const WindowSize& size : kWindowSizes) {
             const std::string library = "lib" + std::string(size.libraryName) + ".so";
-            std::filesystem::create_symlink(std::filesystem::path(HARMODYNE_BIN_DIR) / library,
-                                            folder / library);
+            std::filesystem::create_symlink(bin / library, folder / library);
         }
+        for (std::string_view data :
+             {kFaultTextsFile, kObdFaultTextsFile, kSlowCodeTextsFile, kParam37TextsFile})
+            std::filesystem::create_symlink(bin / data, folder / data);
         const std::string port =
             setup.port.empty() ? "demo:" + folder.write("vehicle.json", setup.profile).string()
                                : setup.port;

@@ -1,9 +1,12 @@
 #pragma once
 // Waiting in tests of screens: the event loop runs (the dispatcher's timer,
-// the screens' timers) until a condition holds or the time is up.
+// the screens' timers) until a condition holds or the time is up; and clicks.
 
+#include <QApplication>
 #include <QEventLoop>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWidget>
 #include <functional>
 
 namespace hd::test {
@@ -26,6 +29,18 @@ inline void runEventLoopFor(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// A left click in the middle of a control, as the mouse gives it.
+inline void click(QWidget& control) {
+    const QPointF centre = QRectF(control.rect()).center();
+    const QPointF global = control.mapToGlobal(centre);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, centre, global, Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(&control, &event);
+    }
 }
 
 }  // namespace hd::test

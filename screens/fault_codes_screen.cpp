@@ -1,0 +1,231 @@
+#include "screens/fault_codes_screen.h"
+
+#include <QMouseEvent>
+#include <algorithm>
+#include <span>
+
+#include "app/file_locations.h"
+#include "app/global_settings.h"
+#include "app/main_form.h"
+#include "app/screen_controls.h"
+#include "app/screen_library.h"
+#include "screens/screen_fields.h"
+#include "session/dispatch_actions.h"
+#include "session/event_loop_wait.h"
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+const QString kDetailsOn = QStringLiteral("X");
+const QColor kClearCaption(255, 92, 92);
+
+// The 800 x 600 design.
+constexpr ControlPlacement kFaultsHeading{40, 124, 400, 24, 14};
+constexpr ControlPlacement kFaultList{40, 152, 720, 318, 10};
+constexpr ControlPlacement kDetailsBox{40, 482, 15, 15, 9};
+constexpr ControlPlacement kDetailsLabel{62, 478, 300, 22, 10};
+constexpr ControlPlacement kRead{40, 528, 130, 44, 12};
+constexpr ControlPlacement kClear{180, 528, 130, 44, 12};
+constexpr ControlPlacement kPrint{336, 530, 120, 40, 12};
+constexpr ControlPlacement kSave{466, 530, 120, 40, 12};
+// The identification, and the fault list with its buttons.
+const std::vector<QRect> kGroupPanels{{24, 56, 752, 62}, {24, 118, 752, 392}};
+
+QLabel* makeDetailsBox(QWidget* parent) {
+    QLabel* box = makeLabel(QStringLiteral("CB_SZCZEGOLY"), {}, parent,
+                            {.colour = Qt::black, .alignment = Qt::AlignCenter});
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+    return box;
+}
+
+QPlainTextEdit* makeFaultList(QWidget* parent) {
+    auto* list = new QPlainTextEdit(parent);
+    list->setObjectName(QStringLiteral("M_KODY"));
+    list->setReadOnly(true);
+    list->setLineWrapMode(QPlainTextEdit::NoWrap);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list->setFont(QFont(QStringLiteral("Arial")));
+    QPalette palette = list->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Window, QColor(232, 232, 232));  // the corner between the bars
+    list->setPalette(palette);
+    return list;
+}
+
+}  // namespace
+
+TForm_Kody::TForm_Kody()
+    : FullScreen(QStringLiteral("Form_Kody"), QStringLiteral("Kody błędów")),
+      B_CZYTAJ(new ShapeButton(QStringLiteral("B_CZYTAJ"), QStringLiteral("Czytaj kody"), Panel)),
+      B_KASUJ(new ShapeButton(QStringLiteral("B_KASUJ"), QStringLiteral("Kasuj kody"), Panel)),
+      B_DRUKUJ(new ShapeButton(QStringLiteral("B_DRUKUJ"), QStringLiteral("Drukuj"), Panel)),
+      B_ZAPISZ(new ShapeButton(QStringLiteral("B_ZAPISZ"), QStringLiteral("Zapisz"), Panel)),
+      B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
+      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
+      L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"),
+                             QStringLiteral("INFORMACJE O STEROWNIKU"), Panel,
+                             {.colour = kHeadingColour})),
+      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
+      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
+      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
+      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
+      L_KODY(makeLabel(QStringLiteral("L_KODY"), QStringLiteral("KODY BŁĘDÓW"), Panel,
+                       {.colour = kHeadingColour})),
+      M_KODY(makeFaultList(Panel)),
+      CB_SZCZEGOLY(makeDetailsBox(Panel)),
+      L_SZCZEGOLY(makeLabel(QStringLiteral("L_SZCZEGOLY"), QStringLiteral("Pokaż szczegóły kodów"),
+                            Panel, {.colour = kLabelColour})) {
+    setGroupPanels(kGroupPanels);
+    B_KASUJ->setCaptionColour(kClearCaption);
+    for (QLabel* clickable : {CB_SZCZEGOLY, L_SZCZEGOLY})
+        clickable->installEventFilter(this);
+    connect(B_CZYTAJ, &QAbstractButton::clicked, this, &TForm_Kody::B_CZYTAJClick);
+    connect(B_KASUJ, &QAbstractButton::clicked, this, &TForm_Kody::B_KASUJClick);
+    connect(B_DRUKUJ, &QAbstractButton::clicked, this,
+            [this] { openReportDialog(ReportMode::Print); });
+    connect(B_ZAPISZ, &QAbstractButton::clicked, this,
+            [this] { openReportDialog(ReportMode::Save); });
+    connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_Kody::B_POWROTClick);
+}
+
+void TForm_Kody::applyLayout() {
+    layoutFrame(slot::kFaultCodesBackground);
+    const ControlPlacement light = scaledToWindow(kLightPlacement);
+    SC_STATUS->setGeometry(light.left, light.top, light.width, light.height);
+    placeScaled(*L_INFORMACJE, kInformationPlacement);
+    placeScaled(*Label1, captionAbove(kPartNumberPlacement));
+    placeScaled(*P_IDENT, kPartNumberPlacement);
+    placeScaled(*Label2, captionAbove(kComponentPlacement));
+    placeScaled(*P_KOMPONENT, kComponentPlacement);
+    placeScaled(*L_KODY, kFaultsHeading);
+    placeScaled(*M_KODY, kFaultList);
+    placeScaled(*CB_SZCZEGOLY, kDetailsBox);
+    placeScaled(*L_SZCZEGOLY, kDetailsLabel);
+    const std::pair<ShapeButton*, std::pair<ControlPlacement, int>> buttons[] = {
+        {B_CZYTAJ, {kRead, slot::kConnectButton}},
+        {B_KASUJ, {kClear, slot::kConnectButton}},
+        {B_DRUKUJ, {kPrint, slot::kFaultCodesPrint}},
+        {B_ZAPISZ, {kSave, slot::kFaultCodesSave}},
+        {B_POWROT, {kBackPlacement, slot::kSmallButton}},
+    };
+    for (const auto& [button, placement] : buttons) {
+        placeScaled(*button, placement.first);
+        button->setFace(screenPicture(placement.second));
+    }
+}
+
+void TForm_Kody::FormShow() {
+    setVisibleFlag(true);
+    applyLayout();
+    B_DRUKUJ->setEnabled(globalSettings.printingAvailable == 1);
+    setDetailsAvailable(false);
+    SessionContext& context = sessionContext();
+    if (const auto* menu =
+            findScreen<FunctionMenuTarget>(context.screens(), ScreenRole::FunctionMenu)) {
+        P_IDENT->setText(menu->panelText(MenuPanel::PartNumber));
+        P_KOMPONENT->setText(menu->panelText(MenuPanel::Component));
+    }
+    SC_STATUS->setEndColour(context.mainForm().activityGrey);
+    M_KODY->clear();
+    B_CZYTAJClick();
+}
+
+void TForm_Kody::FormClose() {
+    setVisibleFlag(false);
+}
+
+void TForm_Kody::B_POWROTClick() {
+    allowClose();
+    close();
+}
+
+void TForm_Kody::B_CZYTAJClick() {
+    startRequest(Kw1281ReadFaultCodes, Kwp2000ReadFaultCodes);
+}
+
+void TForm_Kody::B_KASUJClick() {
+    startRequest(Kw1281ClearFaultCodes, Kwp2000ClearFaultCodes);
+}
+
+void TForm_Kody::startRequest(uint16_t kw1281, uint16_t kwp2000) {
+    setDetailsAvailable(false);
+    M_KODY->clear();
+    SessionContext& context = sessionContext();
+    if (const auto request = requestFor(context.companions().protocolKind, kw1281, kwp2000))
+        context.session().request = *request;
+}
+
+void TForm_Kody::setDetailsAvailable(bool available) {
+    CB_SZCZEGOLY->setEnabled(available);
+    L_SZCZEGOLY->setEnabled(available);
+    if (!available) CB_SZCZEGOLY->clear();
+}
+
+void TForm_Kody::handleEvent(uint8_t code) {
+    const DiagSession& session = sessionContext().session();
+    const uint32_t count = std::min<uint32_t>(session.faultCount, session.faultCodes.size());
+    const std::filesystem::path& programFolder = fileLocations().programFolder();
+    switch (code) {
+        case EvKw1281Faults:
+        case EvFaults: {
+            const FaultRecordView faults{count, session.faultCodes, session.faultStatus,
+                                         session.obdCodeFormat != 0};
+            composeFaultList(faults, programFolder, reportLines_, true);
+            showLines(reportLines_);
+            break;
+        }
+        case EvFaultDetails:
+            if (count == 0) break;
+            detailLines_ = faultDetailLines(
+                reportLines_, std::span(session.faultDetails).first(count), programFolder);
+            setDetailsAvailable(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm_Kody::showLines(const std::vector<std::string>& lines) {
+    QStringList text;
+    for (const std::string& line : lines)
+        text.append(QString::fromStdString(line));
+    M_KODY->setPlainText(text.join(QLatin1Char('\n')));
+}
+
+void TForm_Kody::CB_SZCZEGOLYClick() {
+    const bool turningOn = CB_SZCZEGOLY->text().isEmpty();
+    CB_SZCZEGOLY->setText(turningOn ? kDetailsOn : QString());
+    showLines(turningOn ? detailLines_ : reportLines_);
+}
+
+bool TForm_Kody::eventFilter(QObject* watched, QEvent* event) {
+    const bool clickable = watched == CB_SZCZEGOLY || watched == L_SZCZEGOLY;
+    if (clickable && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QWidget*>(watched)->isEnabled()) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) CB_SZCZEGOLYClick();
+        return true;
+    }
+    return FullScreen::eventFilter(watched, event);
+}
+
+QStringList TForm_Kody::faultListLines() const {
+    const QString text = M_KODY->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+void TForm_Kody::openReportDialog(ReportMode mode) {
+    const ScreenSet& screens = sessionContext().screens();
+    auto* dialog = findScreen<VehicleDataTarget>(screens, ScreenRole::VehicleData);
+    if (!dialog) return;
+    dialog->setReportMode(mode);
+    showModalAndWait(*screens.find(ScreenRole::VehicleData));
+}
+
+}  // namespace hd

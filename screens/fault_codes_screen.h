@@ -1,0 +1,69 @@
+#pragma once
+// The fault memory of the connected unit: read as soon as the screen opens,
+// cleared on request, shown as the fault list or, for KWP2000 and CAN units,
+// with what the unit stored with each fault. The list goes on to printing and
+// saving through the vehicle data dialog.
+
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "app/activity_light.h"
+#include "app/shape_button.h"
+#include "screens/full_screen.h"
+#include "session/dispatch_targets.h"
+#include "session/fault_detail_lines.h"
+
+namespace hd {
+
+class TForm_Kody : public FullScreen, public DispatchTarget, public FaultListSource {
+public:
+    TForm_Kody();
+
+    ShapeButton* B_CZYTAJ;
+    ShapeButton* B_KASUJ;
+    ShapeButton* B_DRUKUJ;
+    ShapeButton* B_ZAPISZ;
+    ShapeButton* B_POWROT;
+    ActivityLight* SC_STATUS;
+    QLabel* L_INFORMACJE;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* P_IDENT;
+    QLabel* P_KOMPONENT;
+    QLabel* L_KODY;
+    QPlainTextEdit* M_KODY;
+    // A small panel used as a check box: its caption is "" (off) or "X" (on).
+    QLabel* CB_SZCZEGOLY;
+    QLabel* L_SZCZEGOLY;
+
+    // DispatchTarget
+    void pressLeaveButton() override { B_POWROTClick(); }
+    void handleEvent(uint8_t code) override;
+    void restartAfterResume() override { FormShow(); }
+    ActivityLight* activityLight() override { return SC_STATUS; }
+
+    // FaultListSource: the list as shown, plain or detailed.
+    QStringList faultListLines() const override;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void B_CZYTAJClick();
+    void B_KASUJClick();
+    void B_POWROTClick();
+    void CB_SZCZEGOLYClick();
+    void openReportDialog(ReportMode mode);
+    // Empties the list and turns the detailed view off, then writes the request.
+    void startRequest(uint16_t kw1281, uint16_t kwp2000);
+    void setDetailsAvailable(bool available);
+    void showLines(const std::vector<std::string>& lines);
+    void applyLayout();
+
+    FaultReportLines reportLines_;
+    FaultDetailLines detailLines_;
+};
+
+}  // namespace hd

@@ -1,0 +1,44 @@
+#include "screens/screen_fields.h"
+
+#include "app/screen_controls.h"
+
+namespace hd {
+namespace {
+
+constexpr int kCaptionHeight = 18;
+constexpr int kCaptionFont = 9;
+
+}  // namespace
+
+ControlPlacement captionAbove(const ControlPlacement& field) {
+    return {field.left, field.top - kCaptionHeight, field.width, kCaptionHeight, kCaptionFont};
+}
+
+QLabel* makeCaption(const char* name, const QString& text, QWidget* parent) {
+    return makeLabel(QString::fromLatin1(name), text, parent, {.colour = kLabelColour});
+}
+
+QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent) {
+    QLabel* field = makeLabel(QString::fromLatin1(name), {}, parent, {.colour = colour});
+    field->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    field->setIndent(6);
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    field->setPalette(palette);
+    field->setAutoFillBackground(true);
+    return field;
+}
+
+std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
+    switch (protocol) {
+        case ProtocolKind::Kw1281:
+            return kw1281;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            return kwp2000;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace hd

@@ -1,0 +1,38 @@
+#pragma once
+// What the diagnostic screens share: their colours, the places of the unit's
+// identification fields and of the back button in the 800 x 600 design, the
+// captioned white value fields, and the request of the protocol in use.
+
+#include <QColor>
+#include <QLabel>
+#include <cstdint>
+#include <optional>
+
+#include "app/layout.h"
+#include "session/diag_session.h"
+
+namespace hd {
+
+inline const QColor kLabelColour(201, 214, 227);
+inline const QColor kHeadingColour(127, 196, 234);
+inline const QColor kIdentificationColour(50, 120, 0);
+
+// The 800 x 600 design.
+inline constexpr ControlPlacement kLightPlacement{742, 22, 30, 30, 0};  // no text: its font stays
+inline constexpr ControlPlacement kInformationPlacement{40, 24, 400, 26, 14};
+inline constexpr int kValueFieldFont = 11;
+inline constexpr ControlPlacement kPartNumberPlacement{40, 82, 220, 28, kValueFieldFont};
+inline constexpr ControlPlacement kComponentPlacement{276, 82, 484, 28, kValueFieldFont};
+inline constexpr ControlPlacement kBackPlacement{624, 528, 150, 50, 18};
+
+// A field's caption sits right above it.
+ControlPlacement captionAbove(const ControlPlacement& field);
+
+QLabel* makeCaption(const char* name, const QString& text, QWidget* parent);
+// A white, lowered value field with bold text.
+QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent);
+
+// The request of the protocol family in use; nothing before a connection.
+std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
+
+}  // namespace hd

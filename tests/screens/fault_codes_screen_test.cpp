@@ -1,0 +1,192 @@
+// The fault code screen against the demo vehicle: reading on opening, the
+// detailed view of KWP2000 units, clearing with a fault that stays, an empty
+// memory, refusals and closing.
+
+#include <gtest/gtest.h>
+
+#include <QCloseEvent>
+#include <nlohmann/json.hpp>
+
+#include "screen_program.h"
+#include "screens/fault_codes_screen.h"
+
+namespace hd {
+namespace {
+
+using test::ProgramSetup;
+using test::ScreenProgram;
+using test::waitUntil;
+
+nlohmann::json& unitOf(nlohmann::json& profile, const std::string& address) {
+    for (const char* family : {"kw1281Units", "kwp2000Units"})
+        for (nlohmann::json& unit : profile[family])
+            if (unit["address"] == address) return unit;
+    throw std::invalid_argument(address);
+}
+
+// The demo vehicle with one unit changed.
+std::string demoWith(const std::string& address, const nlohmann::json& changes) {
+    nlohmann::json profile = nlohmann::json::parse(test::demoProfileText());
+    unitOf(profile, address).update(changes);
+    return profile.dump();
+}
+
+std::vector<std::string> lines(const TForm_Kody& screen) {
+    std::vector<std::string> result;
+    for (const QString& line : screen.faultListLines())
+        result.push_back(line.toStdString());
+    return result;
+}
+
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// The program connected to one unit, its fault screen open.
+class FaultScreenTest : public ::testing::Test {
+protected:
+    void open(const char* address, const char* way, std::string profile = test::demoProfileText()) {
+        program = std::make_unique<ScreenProgram>(
+            ProgramSetup{.connectionWay = way, .profile = std::move(profile)});
+        ASSERT_TRUE(program->started);
+        program->openSelection();
+        program->selection().E_ADRES->setText(QString::fromLatin1(address));
+        program->selection().B_POLACZ2->click();
+        ASSERT_TRUE(program->waitForIdentification());
+        screen = &program->screen<TForm_Kody>(ScreenRole::FaultCodes);
+        program->screens().show(ScreenRole::FaultCodes);
+        ASSERT_TRUE(screen->visibleFlag());
+    }
+    bool waitForList() const {
+        return waitUntil([&] { return !screen->M_KODY->toPlainText().isEmpty(); });
+    }
+    bool detailsAvailable() const {
+        return screen->CB_SZCZEGOLY->isEnabled() && screen->L_SZCZEGOLY->isEnabled();
+    }
+    void clickDetails(QWidget* control) const { test::click(*control); }
+    void TearDown() override {
+        if (screen && screen->isVisible()) screen->B_POWROT->click();
+        if (program && program->menu().isVisible()) program->leaveMenu();
+    }
+
+    std::unique_ptr<ScreenProgram> program;
+    TForm_Kody* screen = nullptr;
+};
+
+TEST_F(FaultScreenTest, Kw1281UnitListsItsFaultsClearsAndNeverOffersDetails) {
+    open("01", "Tylko KWP");
+    EXPECT_EQ(screen->P_IDENT->text(), program->menu().P_IDENT->text());
+    EXPECT_EQ(screen->P_KOMPONENT->text(), program->menu().P_KOMPONENT->text());
+    EXPECT_FALSE(screen->P_IDENT->text().isEmpty());
+    ASSERT_TRUE(waitForList()) << "read at once on opening";
+    const std::vector<std::string> listed = lines(*screen);
+    ASSERT_EQ(listed.size(), 7u);
+    EXPECT_EQ(listed[0], "Ilość kodów błędów: 5");
+    EXPECT_EQ(listed[1], "");
+    for (size_t i = 2; i < listed.size(); ++i) {
+        EXPECT_EQ(listed[i].rfind(std::to_string(i - 1) + ". ", 0), 0u) << listed[i];
+        EXPECT_EQ(listed[i].find(" - brak opisu kodu"), std::string::npos) << listed[i];
+    }
+    EXPECT_NE(listed[2].find("16684"), std::string::npos);
+
+    test::runEventLoopFor(500);  // a KW1281 unit stores no details
+    EXPECT_FALSE(detailsAvailable());
+    clickDetails(screen->L_SZCZEGOLY);
+    EXPECT_EQ(lines(*screen), listed) << "a disabled check box does nothing";
+
+    screen->B_KASUJ->click();
+    EXPECT_TRUE(screen->M_KODY->toPlainText().isEmpty()) << "emptied when pressed";
+    ASSERT_TRUE(waitForList());
+    const std::vector<std::string> fresh = lines(*screen);
+    ASSERT_EQ(fresh.size(), 3u) << "the fault that is still there reappears";
+    EXPECT_EQ(fresh[0], "Ilość kodów błędów: 1");
+    EXPECT_EQ(fresh[2], listed[2]);
+    EXPECT_FALSE(detailsAvailable());
+    EXPECT_TRUE(program->messages.requests.empty());
+}
+
+TEST_F(FaultScreenTest, CanUnitOffersTheDetailedViewThatTogglesBackExactly) {
+    open("09", "Tylko CAN");
+    ASSERT_TRUE(waitForList());
+    const std::vector<std::string> plain = lines(*screen);
+    ASSERT_EQ(plain.size(), 4u);
+    ASSERT_TRUE(waitUntil([&] { return detailsAvailable(); }));
+    EXPECT_EQ(screen->CB_SZCZEGOLY->text(), "");
+    EXPECT_EQ(lines(*screen), plain) << "the view does not change by itself";
+
+    clickDetails(screen->CB_SZCZEGOLY);
+    EXPECT_EQ(screen->CB_SZCZEGOLY->text(), "X");
+    const std::vector<std::string> detailed = lines(*screen);
+    EXPECT_EQ(std::vector(detailed.begin(), detailed.begin() + 3),
+              std::vector(plain.begin(), plain.begin() + 3));
+    for (const char* line : {"       Priorytet: 2", "       Częstość: 6", "       Licznik: 38",
+                             "       Przebieg: 104250 km"})
+        EXPECT_TRUE(contains(detailed, line)) << line;
+    EXPECT_TRUE(contains(detailed, plain[3])) << "the second fault follows the first's details";
+    EXPECT_GT(detailed.size(), plain.size() + 6);
+
+    clickDetails(screen->L_SZCZEGOLY);  // the label acts as the box
+    EXPECT_EQ(screen->CB_SZCZEGOLY->text(), "");
+    EXPECT_EQ(lines(*screen), plain);
+
+    clickDetails(screen->L_SZCZEGOLY);
+    ASSERT_EQ(screen->CB_SZCZEGOLY->text(), "X");
+    screen->B_CZYTAJ->click();
+    EXPECT_EQ(screen->CB_SZCZEGOLY->text(), "") << "reading turns the view off";
+    EXPECT_FALSE(detailsAvailable()) << "until the new details arrive";
+    ASSERT_TRUE(waitForList());
+    EXPECT_EQ(lines(*screen), plain);
+    EXPECT_TRUE(waitUntil([&] { return detailsAvailable(); }));
+
+    screen->B_KASUJ->click();
+    ASSERT_TRUE(waitForList());
+    const std::vector<std::string> fresh = lines(*screen);
+    ASSERT_EQ(fresh.size(), 3u);
+    EXPECT_EQ(fresh[2], plain[2]) << "the fault that is still there reappears";
+    EXPECT_TRUE(program->messages.requests.empty());
+}
+
+TEST_F(FaultScreenTest, EmptyMemoryShowsOneLineAndNoDetails) {
+    open("46", "Tylko CAN", demoWith("46", {{"faultCodes", nlohmann::json::array()}}));
+    ASSERT_TRUE(waitForList());
+    EXPECT_EQ(lines(*screen),
+              std::vector<std::string>{"Brak kodów - wykonać zwykłe czynności sprawdzające"});
+    test::runEventLoopFor(500);
+    EXPECT_FALSE(detailsAvailable());
+}
+
+TEST_F(FaultScreenTest, RefusedReadingAndClearingShowTheirMessages) {
+    const nlohmann::json refusals =
+        nlohmann::json::array({{{"kind", "refused"}, {"request", "18"}, {"times", 1}},
+                               {{"kind", "refused"}, {"request", "14"}, {"times", 1}}});
+    open("46", "Tylko CAN", demoWith("46", {{"inject", refusals}}));
+    ASSERT_TRUE(waitUntil([&] { return !program->messages.requests.empty(); }));
+    const MessageRequest& reading = program->messages.requests.front();
+    EXPECT_EQ(reading.text.toStdString(), "Nie udało się odczytać kodów błędów. Spróbuj ponownie.");
+    EXPECT_EQ(reading.caption.toStdString(), "Harmodyne");
+    EXPECT_EQ(reading.icon, QMessageBox::Critical);
+    EXPECT_TRUE(screen->M_KODY->toPlainText().isEmpty());
+
+    screen->B_KASUJ->click();
+    ASSERT_TRUE(waitUntil([&] { return program->messages.requests.size() == 2; }));
+    EXPECT_EQ(program->messages.requests[1].text.toStdString(),
+              "Nie udało się skasować kodów błędów. Spróbuj ponownie.");
+    EXPECT_TRUE(screen->M_KODY->toPlainText().isEmpty());
+    screen->B_CZYTAJ->click();  // the unit answers again
+    ASSERT_TRUE(waitForList());
+    EXPECT_EQ(screen->faultListLines().size(), 3);
+}
+
+TEST_F(FaultScreenTest, ClosesOnlyThroughItsBackButton) {
+    open("46", "Tylko CAN");
+    ASSERT_TRUE(waitForList());
+    EXPECT_FALSE(screen->close()) << "the window's close command is refused";
+    EXPECT_TRUE(screen->isVisible());
+    screen->B_POWROT->click();
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->visibleFlag());
+    EXPECT_TRUE(program->menu().isVisible());
+}
+
+}  // namespace
+}  // namespace hd
