@@ -5,6 +5,7 @@
 
 #include <QPdfWriter>
 
+#include "report/report_file.h"
 #include "report/report_fixture.h"
 #include "support/ui_wait.h"
 
@@ -73,6 +74,19 @@ TEST(PrintoutTest, LongLinesWrapAndAnEmptyReportStillPrintsAPage) {
 
     EXPECT_EQ(printToPdf({}, folder / "empty.pdf"), 1);
     EXPECT_EQ(pdfPageCount(folder / "empty.pdf"), 1);
+}
+
+TEST(PrintoutTest, TextsOfADamagedFilePrintWithoutHarm) {
+    test::TempFolder folder;
+    const ReportContent damaged =
+        parseReportFile("[info]\r\n" + std::string(2000, 'x') + "\r\n[faults]\r\n" +
+                        std::string(600, '\x9F') + std::string("\r\n\x00\x01\x1B\t\r\r\n", 9));
+    PrintoutFields fields;
+    fields.setReport(damaged);
+    EXPECT_EQ(printToPdf(fields, folder / "damaged.pdf"), 1);
+    const std::string page = pdfPageText(folder / "damaged.pdf", 1);
+    EXPECT_NE(page.find("xxx…"), std::string::npos) << "a value too long for its row is cut";
+    EXPECT_NE(page.find("źźź"), std::string::npos);
 }
 
 TEST(PrintoutTest, ASavedReportPrintsAgainWithTheCurrentHeaderLines) {
