@@ -163,6 +163,9 @@ ReportContent parseReportFile(std::string_view bytes) {
             inFaults = true;
         }
     }
+    // The blank that closes the fault list is no fault line of its own.
+    if (!content.faultLines.empty() && content.faultLines.back() == " ")
+        content.faultLines.pop_back();
     return content;
 }
 

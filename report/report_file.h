@@ -48,10 +48,10 @@ inline constexpr std::uintmax_t kReportFileSizeLimit = 1 << 20;
 
 // The content of a report file's bytes. The seven lines after "[info]" are the
 // seven values, taken as they are (a "[faults]" among them too, after which
-// the faults are not read); every line after "[faults]" is a fault line;
-// other lines are skipped. Line ends (LF, CR LF, CR CR LF) are not part of the
-// texts. A line that is not valid UTF-8 is read as Windows-1250, the code page
-// of files written by the earlier program.
+// the faults are not read); every line after "[faults]" is a fault line but
+// the blank that closes the list; other lines are skipped. Line ends (LF,
+// CR LF, CR CR LF) are not part of the texts. A line that is not valid UTF-8
+// is read as Windows-1250, the code page of files written by the earlier program.
 ReportContent parseReportFile(std::string_view bytes);
 
 // nullopt when the file cannot be read or is larger than kReportFileSizeLimit.

@@ -249,7 +249,8 @@ TEST_F(Kw1281DemoEngine, ReadinessRowsAWrongLoginAndAdaptationTestAndSave) {
 TEST_F(Kw1281DemoEngine, ClearingAndCoding) {
     ASSERT_EQ(kw1281ClearFaultCodes(port, session), 0);
     ASSERT_EQ(kw1281ReadFaultCodes(port, session), 0);
-    EXPECT_EQ(session.faultCount, 0u);
+    ASSERT_EQ(session.faultCount, 1u) << "the fault that is still there stays";
+    EXPECT_EQ(session.faultCodes[0], 16684u);
 
     session.codingValueInput = 7501;
     session.workshopCodeInput = 4321;

@@ -165,7 +165,11 @@ TEST_P(DemoKwp2000Unit, ReadsItsFaultsWithTheirDetailsAndClearsThem) {
 
     ASSERT_EQ(kwp::clearFaultCodes(port(), session()), 0);
     ASSERT_EQ(kwp::readFaultCodes(port(), session()), 0);
-    EXPECT_EQ(session().faultCount, 0u);
+    std::vector<uint32_t> stillThere;  // faults that are still present come back at once
+    for (const json& fault : faults())
+        if (fault.value("present", false)) stillThere.push_back(fault.at("code"));
+    ASSERT_EQ(session().faultCount, stillThere.size());
+    EXPECT_TRUE(std::equal(stillThere.begin(), stillThere.end(), session().faultCodes.begin()));
 }
 
 TEST_P(DemoKwp2000Unit, ReadsItsMeasuringBlocksButNoReadiness) {

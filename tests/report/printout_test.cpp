@@ -108,7 +108,7 @@ TEST(PrintoutTest, ASavedReportPrintsAgainWithTheCurrentHeaderLines) {
     EXPECT_EQ(printout.MKody,
               (QStringList{QStringLiteral("Ilość kodów błędów: 2"), QString(),
                            QStringLiteral("1. 00532 - Napięcie zasilania B+ - Sygnał za mały"),
-                           QStringLiteral("2. 01314 - brak opisu kodu"), QStringLiteral(" ")}));
+                           QStringLiteral("2. 01314 - brak opisu kodu")}));
 
     ASSERT_TRUE(waitUntil([&] { return !printing.kinds.empty(); }));
     EXPECT_EQ(printing.kinds, std::vector{PrintDialogKind::Preview});

@@ -80,7 +80,7 @@ TEST(ReportFileTest, LineBreaksInsideValuesBecomeBlanks) {
     const ReportContent read = parseReportFile(reportFileBytes(content, ReportSource::FaultCodes));
     EXPECT_EQ(read.make, "Audi  A4 ");
     EXPECT_EQ(read.registration, " ");
-    EXPECT_EQ(read.faultLines, (std::vector<std::string>{"1. 00532 - opis", " "}));
+    EXPECT_EQ(read.faultLines, (std::vector<std::string>{"1. 00532 - opis"}));
 }
 
 TEST(ReportFileTest, SavedReportsReadBackWithTheirBlanks) {
@@ -89,7 +89,6 @@ TEST(ReportFileTest, SavedReportsReadBackWithTheirBlanks) {
          {&expected.date, &expected.make, &expected.registration, &expected.mileage, &expected.unit,
           &expected.workshopCode, &expected.coding})
         *value += ' ';
-    expected.faultLines.push_back(" ");  // the blank after the last line
     EXPECT_EQ(parseReportFile(goldenFile("fault_report.dts")), expected);
 
     const ReportContent slow = parseReportFile(goldenFile("slow_code_report.dts"));
@@ -98,7 +97,8 @@ TEST(ReportFileTest, SavedReportsReadBackWithTheirBlanks) {
     EXPECT_EQ(slow.coding, "");
     EXPECT_EQ(slow.faultLines, (std::vector<std::string>{"Liczba kodów błędów: 2 ",
                                                          "2111 Czujnik prędkości obrotowej silnika",
-                                                         "2341 - brak opisu kodu", " "}));
+                                                         "2341 - brak opisu kodu"}))
+        << "the blank that closes the list is no line of its own";
 }
 
 struct ReadCase {

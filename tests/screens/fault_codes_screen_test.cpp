@@ -1,12 +1,17 @@
 // The fault code screen against the demo vehicle: reading on opening, the
 // detailed view of KWP2000 units, clearing with a fault that stays, an empty
-// memory, refusals and closing.
+// memory, refusals, closing, and its list saved and printed again.
 
 #include <gtest/gtest.h>
 
 #include <QCloseEvent>
 #include <nlohmann/json.hpp>
 
+#include "app/file_dialog.h"
+#include "app/options_menu.h"
+#include "report/print_dialog.h"
+#include "report/printout.h"
+#include "report/vehicle_data_dialog.h"
 #include "screen_program.h"
 #include "screens/fault_codes_screen.h"
 
@@ -31,11 +36,15 @@ std::string demoWith(const std::string& address, const nlohmann::json& changes) 
     return profile.dump();
 }
 
-std::vector<std::string> lines(const TForm_Kody& screen) {
+std::vector<std::string> lines(const QStringList& list) {
     std::vector<std::string> result;
-    for (const QString& line : screen.faultListLines())
+    for (const QString& line : list)
         result.push_back(line.toStdString());
     return result;
+}
+
+std::vector<std::string> lines(const TForm_Kody& screen) {
+    return lines(screen.faultListLines());
 }
 
 bool contains(const std::vector<std::string>& lines, const std::string& line) {
@@ -186,6 +195,51 @@ TEST_F(FaultScreenTest, ClosesOnlyThroughItsBackButton) {
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(screen->visibleFlag());
     EXPECT_TRUE(program->menu().isVisible());
+}
+
+// "Zapisz" with the detailed view on, then "Drukuj z pliku" of the options.
+TEST_F(FaultScreenTest, SavedReportPrintsAgainWithTheSameValuesAndFaultLines) {
+    open("09", "Tylko CAN");
+    ASSERT_TRUE(waitUntil([&] { return detailsAvailable(); }));
+    clickDetails(screen->CB_SZCZEGOLY);
+    const QString file =
+        QString::fromStdString((fileLocations().writableFile("Wydruki") / "raport.dts").string());
+    const FileDialogOverride chooseReport([&](const FileDialogRequest&) { return file; });
+
+    auto& dialog = program->screen<TForm_KonfigWydruk2>(ScreenRole::VehicleData);
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
+        dialog.Edit_Marka->setText(QStringLiteral("Škoda Octavia"));
+        dialog.Edit_Numer->setText(QStringLiteral("WE 12345"));
+        dialog.Edit_Przebieg->setText(QStringLiteral("187 500"));
+        dialog.B_OK->click();
+    });
+    screen->B_ZAPISZ->click();  // returns when the dialog has closed
+    EXPECT_EQ(dialog.reportMode(), ReportMode::Save);
+    ASSERT_TRUE(std::filesystem::exists(file.toStdString()));
+
+    std::vector<PrintDialogKind> dialogs;
+    const PrintDialogOverride preview(
+        [&](PrintDialogKind kind, QPrinter&, const PageRenderer&) { dialogs.push_back(kind); });
+    program->main().B_OPCJE->click();
+    program->screen<TForm_Opcje>(ScreenRole::OptionsMenu).B_DRUKUJ->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.empty(); }));
+    EXPECT_EQ(dialogs, std::vector{PrintDialogKind::Preview});
+
+    const TForm_Polacz& menu = program->menu();
+    const std::array<QString, 7> saved{
+        dialog.Edit_Data->text(),
+        QStringLiteral("Škoda Octavia"),
+        QStringLiteral("WE 12345"),
+        QStringLiteral("187 500"),
+        menu.P_IDENT->text() + QStringLiteral(", ") + menu.P_KOMPONENT->text(),
+        menu.P_WSC->text(),
+        menu.P_KODOWANIE->text()};
+    const auto& printout = program->screen<TForm_Wydruk>(ScreenRole::Printout);
+    for (size_t i = 0; i < saved.size(); ++i)
+        EXPECT_EQ(printout.values()[i], saved[i] + QLatin1Char(' ')) << "value " << i;
+    EXPECT_EQ(lines(printout.MKody), lines(*screen));
+    EXPECT_GT(printout.MKody.size(), 10) << "the detailed view as shown";
 }
 
 }  // namespace
