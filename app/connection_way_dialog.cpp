@@ -36,7 +36,7 @@ TForm_SposobPolacz::TForm_SposobPolacz()
 }
 
 void TForm_SposobPolacz::FormShow() {
-    layoutDialog(kDesign);
+    layoutFrame(kDesign);
     placeScaled(*Label2, kQuestion);
     placeScaled(*RG_POLACZENIE, kWays);
     RG_POLACZENIE->setItemIndex(globalSettings.connectionMethod);

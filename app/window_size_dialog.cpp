@@ -63,7 +63,7 @@ TForm_WielkoscOkna::TForm_WielkoscOkna()
       RadioGroup(new RadioGroupBox(QStringLiteral("RadioGroup"), this)) {}
 
 void TForm_WielkoscOkna::FormShow() {
-    layoutDialog(kDesign);
+    layoutFrame(kDesign);
     placeScaled(*RadioGroup, kSizes);
     QStringList texts;
     offered_.clear();

@@ -1,7 +1,6 @@
 #include "report/header_lines_dialog.h"
 
 #include "app/message_box.h"
-#include "app/screen_controls.h"
 #include "report/header_lines.h"
 
 namespace hd {
@@ -12,16 +11,14 @@ constexpr int kEditLeft = 14;
 }  // namespace
 
 TForm_KonfigWydruk::TForm_KonfigWydruk()
-    : ReportDialogOf(QStringLiteral("Form_KonfigWydruk"),
-                     QStringLiteral("Konfiguracja nagłówka wydruku")),
+    : TimedSmallDialog(QStringLiteral("Form_KonfigWydruk"),
+                       QStringLiteral("Konfiguracja nagłówka wydruku")),
       Edit1(makeEdit(QStringLiteral("Edit1"))),
       Edit2(makeEdit(QStringLiteral("Edit2"))),
       Edit3(makeEdit(QStringLiteral("Edit3"))),
-      Edit4(makeEdit(QStringLiteral("Edit4"))),
-      OpenTimer(makeScreenTimer(QStringLiteral("OpenTimer"), this)) {
+      Edit4(makeEdit(QStringLiteral("Edit4"))) {
     setHint(QStringLiteral(
         "Proszę wypełnić poniższe pola,\r\nwpisany tekst będzie umieszczony w nagłówku wydruku."));
-    connect(OpenTimer, &QTimer::timeout, this, &TForm_KonfigWydruk::showModally);
 }
 
 void TForm_KonfigWydruk::FormShow() {

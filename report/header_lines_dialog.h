@@ -3,13 +3,11 @@
 // opened from the options menu by its 1 ms timer. "Ok" stores the lines that
 // are not empty; an emptied field keeps its stored line.
 
-#include <QTimer>
-
 #include "report/report_dialog.h"
 
 namespace hd {
 
-class TForm_KonfigWydruk : public ReportDialogOf<TimedDialogTarget> {
+class TForm_KonfigWydruk : public TimedSmallDialog<ReportDialog> {
 public:
     TForm_KonfigWydruk();
 
@@ -17,9 +15,6 @@ public:
     QLineEdit* Edit2;
     QLineEdit* Edit3;
     QLineEdit* Edit4;
-    QTimer* OpenTimer;
-
-    void startOpenTimer() override { OpenTimer->start(); }
 
 protected:
     void FormShow() override;

@@ -46,8 +46,8 @@ QString testDateText(const QDateTime& when) {
 }
 
 TForm_KonfigWydruk2::TForm_KonfigWydruk2()
-    : ReportDialogOf(QStringLiteral("Form_KonfigWydruk2"),
-                     QStringLiteral("Dane diagnozowanego samochodu")),
+    : SmallDialogOf(QStringLiteral("Form_KonfigWydruk2"),
+                    QStringLiteral("Dane diagnozowanego samochodu")),
       Label2(makeCaption(QStringLiteral("Label2"), QStringLiteral("Data badania"), this)),
       Label3(makeCaption(QStringLiteral("Label3"), QStringLiteral("Marka pojazdu"), this)),
       Label4(makeCaption(QStringLiteral("Label4"), QStringLiteral("Nr rejestracyjny"), this)),

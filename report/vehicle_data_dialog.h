@@ -16,7 +16,7 @@ namespace hd {
 // dots and the 24-hour time, as Polish systems show them).
 QString testDateText(const QDateTime& when);
 
-class TForm_KonfigWydruk2 : public ReportDialogOf<VehicleDataTarget> {
+class TForm_KonfigWydruk2 : public SmallDialogOf<VehicleDataTarget, ReportDialog> {
 public:
     TForm_KonfigWydruk2();
 

@@ -1,0 +1,87 @@
+#include "screens/small_dialog.h"
+
+#include <QCloseEvent>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "app/main_form.h"
+#include "app/screen_controls.h"
+#include "app/screen_library.h"
+#include "screens/full_screen.h"
+#include "session/session_context.h"
+
+namespace hd {
+namespace {
+
+const QColor kFillTop(255, 255, 255);
+const QColor kEdge(96, 108, 124);
+
+}  // namespace
+
+SmallDialog::SmallDialog(const QString& objectName, const QString& title, const QString& heading,
+                         const DialogLook& look)
+    : Label1(makeLabel(QStringLiteral("Label1"), heading, this,
+                       {.colour = look.heading, .alignment = Qt::AlignCenter})),
+      B_OK(new ShapeButton(QStringLiteral("B_OK"), QStringLiteral("Ok"), this)),
+      B_ANULUJ(new ShapeButton(QStringLiteral("B_ANULUJ"), QStringLiteral("Anuluj"), this)),
+      fillBottom_(look.fillBottom) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    connect(B_OK, &QAbstractButton::clicked, this, [this] { B_OKClick(); });
+    connect(B_ANULUJ, &QAbstractButton::clicked, this, &SmallDialog::B_ANULUJClick);
+}
+
+QTimer* SmallDialog::makeOpenTimer() {
+    QTimer* timer = makeScreenTimer(QStringLiteral("OpenTimer"), this);
+    connect(timer, &QTimer::timeout, this, &SmallDialog::showModally);
+    return timer;
+}
+
+void SmallDialog::showModally() {
+    setWindowModality(Qt::ApplicationModal);
+    show();
+}
+
+void SmallDialog::placeScaled(QWidget& control, const ControlPlacement& design) {
+    place(control, scaledToWindow(design));
+}
+
+void SmallDialog::layoutFrame(const DialogDesign& design) {
+    const ControlPlacement client =
+        scaledToWindow({0, 0, design.client.width(), design.client.height(), 0});
+    setFixedSize(client.width, client.height);
+    placeScaled(*Label1, design.heading);
+    placeScaled(*B_OK, design.ok);
+    placeScaled(*B_ANULUJ, design.cancel);
+    for (ShapeButton* button : {B_OK, B_ANULUJ})
+        button->setFace(screenPicture(slot::kSettingsDialogButton));
+    const QRect main = sessionContext().mainForm().geometry();
+    move(main.center() - rect().center());
+}
+
+void SmallDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient fill(0, 0, 0, height());
+    fill.setColorAt(0, kFillTop);
+    fill.setColorAt(1, fillBottom_);
+    painter.fillRect(rect(), fill);
+    painter.setPen(kEdge);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void SmallDialog::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (event->spontaneous()) return;
+    markShown(true);
+    FormShow();
+    raise();
+    activateWindow();
+}
+
+void SmallDialog::closeEvent(QCloseEvent* event) {
+    markShown(false);
+    QWidget::closeEvent(event);
+}
+
+}  // namespace hd
