@@ -186,6 +186,19 @@ TEST_F(FaultScreenTest, RefusedReadingAndClearingShowTheirMessages) {
     EXPECT_EQ(screen->faultListLines().size(), 3);
 }
 
+TEST_F(FaultScreenTest, ReadsAgainOnceALinkLostDuringTheReadingIsResumed) {
+    const nlohmann::json silentOnce =
+        nlohmann::json::array({{{"kind", "noAnswer"}, {"request", "18"}, {"times", 1}}});
+    open("02", "Tylko KWP", demoWith("02", {{"inject", silentOnce}}));
+    ASSERT_TRUE(waitUntil([&] { return program->resume().isVisible(); }));
+    EXPECT_TRUE(screen->M_KODY->toPlainText().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !program->resume().isVisible(); }));
+    ASSERT_TRUE(waitForList()) << "the screen posts its reading anew on the new link";
+    EXPECT_EQ(lines(*screen).front(), "Ilość kodów błędów: 2");
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(program->messages.requests.empty());
+}
+
 TEST_F(FaultScreenTest, ClosesOnlyThroughItsBackButton) {
     open("46", "Tylko CAN");
     ASSERT_TRUE(waitForList());
