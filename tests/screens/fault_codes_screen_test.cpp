@@ -96,7 +96,10 @@ TEST_F(FaultScreenTest, Kw1281UnitListsItsFaultsClearsAndNeverOffersDetails) {
         EXPECT_EQ(listed[i].rfind(std::to_string(i - 1) + ". ", 0), 0u) << listed[i];
         EXPECT_EQ(listed[i].find(" - brak opisu kodu"), std::string::npos) << listed[i];
     }
-    EXPECT_NE(listed[2].find("16684"), std::string::npos);
+    EXPECT_EQ(listed[2],
+              "1. 16684 - Wykryto wypadanie zapłonów w kilku cylindrach (P0300) - usterka bez "
+              "bliższego określenia")
+        << "the description and the status text";
 
     test::runEventLoopFor(500);  // a KW1281 unit stores no details
     EXPECT_FALSE(detailsAvailable());
