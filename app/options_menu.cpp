@@ -44,7 +44,7 @@ protected:
         ShapeButton::paintEvent(event);
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (!isEnabled()) painter.setOpacity(0.45);  // as the face
+        if (!isEnabled()) painter.setOpacity(kDisabledButtonOpacity);
         // Small and near the edge, clear of the longest caption.
         const double length = height() * 0.18;
         const double halfHeight = height() * 0.14;

@@ -12,7 +12,6 @@ const QColor kCaption(244, 247, 250);
 const QColor kCaptionShadow(0, 0, 0, 120);
 const QColor kHoverTint(255, 255, 255, 26);
 const QColor kPressedTint(0, 0, 0, 70);
-constexpr qreal kDisabledOpacity = 0.45;
 
 QPixmap tinted(const QPixmap& face, const QColor& tint) {
     QPixmap result = face;
@@ -69,7 +68,7 @@ const QPixmap& ShapeButton::fittedFace() {
 void ShapeButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    if (!isEnabled()) painter.setOpacity(kDisabledOpacity);
+    if (!isEnabled()) painter.setOpacity(kDisabledButtonOpacity);
     const QPixmap& face = fittedFace();
     if (isEnabled() && (isDown() || underMouse()))
         painter.drawPixmap(0, 0, tinted(face, isDown() ? kPressedTint : kHoverTint));

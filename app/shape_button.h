@@ -9,6 +9,9 @@
 
 namespace hd {
 
+// A disabled button is drawn faded to this opacity.
+inline constexpr qreal kDisabledButtonOpacity = 0.45;
+
 class ShapeButton : public QAbstractButton {
 public:
     ShapeButton(const QString& objectName, const QString& caption, QWidget* parent);
