@@ -17,16 +17,17 @@ void EventDispatcher::postEvent(uint8_t code) {
     std::unique_lock lock(handOff_);
     context_.session().event = code;
     const uint64_t ticket = ++postedTicket_;
-    QMetaObject::invokeMethod(
-        this, [this, ticket] { enableTimer(ticket); }, Qt::QueuedConnection);
+    // Called by name: a queued functor would be built here and read on the
+    // other thread with only Qt's own (uninstrumented) locking between.
+    QMetaObject::invokeMethod(this, "enableTimer", Qt::QueuedConnection);
     timerEnabled_.wait(lock, [&] { return enabledTicket_ >= ticket || userInterfaceWaiting_; });
 }
 
-void EventDispatcher::enableTimer(uint64_t ticket) {
+void EventDispatcher::enableTimer() {
     if (timer_) timer_->start();
     {
         std::lock_guard lock(handOff_);
-        enabledTicket_ = ticket;
+        ++enabledTicket_;  // queued calls arrive in the order they were posted
     }
     timerEnabled_.notify_all();
 }

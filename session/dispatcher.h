@@ -42,7 +42,7 @@ signals:
     void eventHandled(uint16_t code);
 
 private:
-    void enableTimer(uint64_t ticket);
+    Q_INVOKABLE void enableTimer();
 
     SessionContext& context_;
     QPointer<QTimer> timer_;
