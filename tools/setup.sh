@@ -2,7 +2,7 @@
 # Installs every Debian package the build, the tests and the demo need.
 set -euo pipefail
 packages=(
-  cmake ninja-build g++ pkgconf clang libclang-rt-14-dev clang-format
+  cmake ninja-build ccache g++ pkgconf clang libclang-rt-14-dev clang-format
   qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n
   libftdi1-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation2
