@@ -8,6 +8,13 @@ namespace {
 
 constexpr int64_t kReportTimeoutMs = 10000;
 
+// A report holds its kind, and a digit report the position and value after it;
+// one too short for them would be read from what an earlier packet left behind.
+bool carriesItsFields(const InterfacePacket& report) {
+    const size_t dataBytes = report.length() > 2 ? report.length() - 2u : 0u;
+    return dataBytes > 0 && dataBytes >= (report.data(0) == slow_report::Digit ? 3u : 1u);
+}
+
 // Acts on one 0xF5 report; false when it ends the reading.
 bool handleSlowReport(const InterfacePacket& report, DiagSession& session, EventSink& events) {
     switch (report.data(0)) {
@@ -61,8 +68,10 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
             session.linkActive = 0;
             break;
         }
-        if (session.lastInterfaceReply.code() != report::SlowCodes) continue;
-        if (!handleSlowReport(session.lastInterfaceReply, session, events)) session.linkActive = 0;
+        const InterfacePacket& reply = session.lastInterfaceReply;
+        // A short one is dropped as a corrupt one is.
+        if (reply.code() != report::SlowCodes || !carriesItsFields(reply)) continue;
+        if (!handleSlowReport(reply, session, events)) session.linkActive = 0;
     }
 }
 

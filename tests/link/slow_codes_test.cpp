@@ -144,6 +144,16 @@ TEST_F(SlowCodeReports, TheLaterDigitAtAPositionWinsAndTheCountFollowsThePositio
     EXPECT_EQ(session.linkActive, 0);
 }
 
+TEST_F(SlowCodeReports, AReportTooShortForItsFieldsIsSkippedAndTheReadingGoesOn) {
+    const auto posted = read({0x05, 0xF5, 0x04, 0x01, 0x05, 0x04,  // position 1: 5
+                              0x04, 0xF5, 0x04, 0x01, 0xFE,        // no digit
+                              0x03, 0xF5, 0x04, 0xFC,              // neither position nor digit
+                              0x03, 0xF5, 0x07, 0xFF});            // the code ends
+    EXPECT_EQ(posted, (std::vector<int>{EvSlowDigit, EvSlowCodeEnd}));
+    EXPECT_EQ(session.slowDigits[1], 5);
+    EXPECT_EQ(session.slowDigitCount, 2);
+}
+
 TEST(SlowCodeRequests, ACodeOutsideTheFamilyEndsTheRunWithoutAnEvent) {
     test::FakeBackendLog log;
     LinkPort port;
