@@ -128,6 +128,7 @@ void TForm1::FormShow() {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    emit closing();
     FormClose();
     QWidget::closeEvent(event);
 }

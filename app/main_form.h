@@ -37,6 +37,11 @@ public:
     // Lays the screen out for the current window size and centres it on the display.
     void applyLayout();
 
+signals:
+    // The main screen is closing: the session ends and the other screens go
+    // before the screen resource library is unloaded.
+    void closing();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -130,11 +130,16 @@ void TForm_Wznawianie::markResumedAndClose() {
     close();
 }
 
-void TForm_Wznawianie::B_BREAKClick() {
+void TForm_Wznawianie::breakOff() {
+    TimerOpen->stop();
     resumed_ = true;
     broken_ = true;
-    closeAllScreens(sessionContext());
     close();
+}
+
+void TForm_Wznawianie::B_BREAKClick() {
+    breakOff();
+    closeAllScreens(sessionContext());
 }
 
 // Only the reconnection or "Przerwij" closes the screen.

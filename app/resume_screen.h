@@ -30,6 +30,7 @@ public:
     void startOpenTimer() override { TimerOpen->start(); }
     uint32_t countAttempt() override { return ++attempts_; }
     void markResumedAndClose() override;
+    void breakOff() override;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -46,6 +46,11 @@ QWidget* ScreenSet::find(ScreenRole role) const {
     return screen == screens_.end() ? nullptr : screen->second.get();
 }
 
+void ScreenSet::hideAll() const {
+    for (const auto& [role, screen] : screens_)
+        screen->hide();
+}
+
 void ScreenSet::show(ScreenRole role) const {
     if (QWidget* screen = find(role)) screen->show();
 }

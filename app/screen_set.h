@@ -65,6 +65,8 @@ public:
     // printingAvailable by whether the printout screen could be created.
     void createAll(std::span<const ScreenEntry> order = kScreenCreationOrder);
     void clear();
+    // Hides every screen without asking it: the program is ending.
+    void hideAll() const;
 
     // nullptr for a screen that does not exist.
     QWidget* find(ScreenRole role) const;

@@ -81,6 +81,10 @@ bool Shell::start() {
 
     mainForm_ = std::make_unique<TForm1>(screens_);
     session_ = std::make_unique<SessionContext>(*mainForm_, screens_);
+    QObject::connect(mainForm_.get(), &TForm1::closing, [this] {
+        session_->shutDown();
+        screens_.hideAll();
+    });
     screens_.createAll();
     mainForm_->show();
     return true;

@@ -12,6 +12,7 @@
 #include "screens/screen_fields.h"
 #include "session/dispatch_actions.h"
 #include "session/event_loop_wait.h"
+#include "session/event_results.h"
 #include "session/session_context.h"
 
 namespace hd {
@@ -109,8 +110,8 @@ void TForm_Kody::applyLayout() {
     placeScaled(*CB_SZCZEGOLY, kDetailsBox);
     placeScaled(*L_SZCZEGOLY, kDetailsLabel);
     const std::pair<ShapeButton*, std::pair<ControlPlacement, int>> buttons[] = {
-        {B_CZYTAJ, {kRead, slot::kConnectButton}},
-        {B_KASUJ, {kClear, slot::kConnectButton}},
+        {B_CZYTAJ, {kRead, slot::kFunctionButton}},
+        {B_KASUJ, {kClear, slot::kFunctionButton}},
         {B_DRUKUJ, {kPrint, slot::kFaultCodesPrint}},
         {B_ZAPISZ, {kSave, slot::kFaultCodesSave}},
         {B_POWROT, {kBackPlacement, slot::kSmallButton}},
@@ -168,23 +169,21 @@ void TForm_Kody::setDetailsAvailable(bool available) {
     if (!available) CB_SZCZEGOLY->clear();
 }
 
-void TForm_Kody::handleEvent(uint8_t code) {
-    const DiagSession& session = sessionContext().session();
-    const uint32_t count = std::min<uint32_t>(session.faultCount, session.faultCodes.size());
+void TForm_Kody::handleEvent(uint8_t code, const EventResults& results) {
     const std::filesystem::path& programFolder = fileLocations().programFolder();
+    const FaultList& faults = results.faults;
     switch (code) {
         case EvKw1281Faults:
-        case EvFaults: {
-            const FaultRecordView faults{count, session.faultCodes, session.faultStatus,
-                                         session.obdCodeFormat != 0};
-            composeFaultList(faults, programFolder, reportLines_, true);
+        case EvFaults:
+            // The details of an earlier list do not belong to this one.
+            detailLines_.clear();
+            setDetailsAvailable(false);
+            composeFaultList(faults.view(), programFolder, reportLines_, true);
             showLines(reportLines_);
             break;
-        }
         case EvFaultDetails:
-            if (count == 0) break;
-            detailLines_ = faultDetailLines(
-                reportLines_, std::span(session.faultDetails).first(count), programFolder);
+            if (faults.codes.empty()) break;
+            detailLines_ = faultDetailLines(reportLines_, results.faultDetails, programFolder);
             setDetailsAvailable(true);
             break;
         default:

@@ -38,7 +38,7 @@ public:
 
     // DispatchTarget
     void pressLeaveButton() override { B_POWROTClick(); }
-    void handleEvent(uint8_t code) override;
+    void handleEvent(uint8_t code, const EventResults& results) override;
     void restartAfterResume() override { FormShow(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
 

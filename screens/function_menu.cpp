@@ -204,6 +204,9 @@ void TForm_Polacz::FormActivate() {
 void TForm_Polacz::B_POWROTClick() {
     allowClose();
     leaving_ = true;
+    // A reconnection under way ends: no further attempt, and no message later.
+    if (auto* resume = findScreen<ResumeTarget>(sessionContext().screens(), ScreenRole::Resume))
+        resume->breakOff();
     if (++backPresses_ > 2) sessionContext().finishRun();
     close();
 }

@@ -108,7 +108,7 @@ void showExtraLines(FunctionMenuTarget& menu, const ControlUnitIdentification& i
 void kw1281IdentificationRead(DispatchActions& actions, bool enableButtons) {
     if (FunctionMenuTarget* menu = visibleMenu(actions)) {
         actions.closeStatusScreenIfVisible();
-        showMainIdentification(*menu, actions.session().identification);
+        showMainIdentification(*menu, actions.results().identification);
         if (enableButtons) enableKw1281Functions(*menu, actions.session().available);
     } else {
         actions.deliver(ScreenRole::VehicleScan);
@@ -192,7 +192,7 @@ void kw1281Identification(DispatchActions& actions) {
 
 void kw1281MoreIdentification(DispatchActions& actions) {
     if (FunctionMenuTarget* menu = visibleMenu(actions)) {
-        showExtraLines(*menu, actions.session().identification);
+        showExtraLines(*menu, actions.results().identification);
         enableKw1281Functions(*menu, actions.session().available);
     }
     actions.resumeSucceeded();
@@ -201,7 +201,7 @@ void kw1281MoreIdentification(DispatchActions& actions) {
 void kwp2000Identification(DispatchActions& actions) {
     if (FunctionMenuTarget* menu = visibleMenu(actions)) {
         actions.closeStatusScreenIfVisible();
-        const ControlUnitIdentification& id = actions.session().identification;
+        const ControlUnitIdentification& id = actions.results().identification;
         showMainIdentification(*menu, id);
         menu->setPanelText(MenuPanel::Importer, text(id.importer));
         showExtraLines(*menu, id);
@@ -233,7 +233,8 @@ void linkAlive(DispatchActions& actions) {
 }
 
 void linkLost(DispatchActions& actions) {
-    if (!visibleMenu(actions)) return;
+    const FunctionMenuTarget* menu = visibleMenu(actions);
+    if (!menu || menu->isLeaving()) return;
     if (auto* resume = findScreen<ResumeTarget>(actions.context().screens(), ScreenRole::Resume))
         resume->startOpenTimer();
 }

@@ -86,13 +86,13 @@ void DispatchActions::error(const QString& text) const {
 
 bool DispatchActions::deliver(ScreenRole role) const {
     DispatchTarget* screen = visible(role);
-    if (screen) screen->handleEvent(code_);
+    if (screen) screen->handleEvent(code(), results());
     return screen != nullptr;
 }
 
 void DispatchActions::deliverEvenIfHidden(ScreenRole role) const {
     if (DispatchTarget* screen = findScreen<DispatchTarget>(screens(), role))
-        screen->handleEvent(code_);
+        screen->handleEvent(code(), results());
 }
 
 void DispatchActions::pressLeaveButtonIfVisible(ScreenRole role) const {

@@ -8,6 +8,7 @@
 
 #include "app/screen_set.h"
 #include "session/dispatch_targets.h"
+#include "session/event_results.h"
 
 class QLabel;
 
@@ -38,9 +39,12 @@ void showNoAnswerMessage();
 
 class DispatchActions {
 public:
-    DispatchActions(SessionContext& context, uint16_t code) : context_(context), code_(code) {}
+    DispatchActions(SessionContext& context, const PostedEvent& event)
+        : context_(context), event_(event) {}
 
-    uint16_t code() const { return code_; }
+    uint8_t code() const { return event_.code; }
+    // The results as they were when the event was posted.
+    const EventResults& results() const { return event_.results; }
     SessionContext& context() { return context_; }
     DiagSession& session();
 
@@ -72,7 +76,7 @@ private:
     const ScreenSet& screens() const;
 
     SessionContext& context_;
-    uint16_t code_;
+    const PostedEvent& event_;
 };
 
 }  // namespace hd

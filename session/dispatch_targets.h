@@ -10,6 +10,7 @@
 namespace hd {
 
 class ActivityLight;
+struct EventResults;
 
 // Every screen that the dispatcher updates.
 class DispatchTarget {
@@ -24,8 +25,13 @@ public:
     // Runs the leaving button's click handler, as if the user pressed it.
     virtual void pressLeaveButton() = 0;
     // The events whose work belongs to the screen's own unit; called only
-    // while the screen is visible unless its row says otherwise.
-    virtual void handleEvent(uint8_t code) { (void)code; }
+    // while the screen is visible unless its row says otherwise. `results` are
+    // those the event announced, copied when it was posted: the session record
+    // may already hold the next answer.
+    virtual void handleEvent(uint8_t code, const EventResults& results) {
+        (void)code;
+        (void)results;
+    }
     // After a lost link has been resumed: runs the shown handler again, which
     // posts the screen's request anew.
     virtual void restartAfterResume() {}
@@ -94,6 +100,9 @@ public:
     virtual uint32_t countAttempt() = 0;
     // Lets the screen close, telling it that the link is back (or given up).
     virtual void markResumedAndClose() = 0;
+    // The user has left the unit: the screen closes, or does not open, and
+    // no further attempt is made.
+    virtual void breakOff() = 0;
 };
 
 // The vehicle scan, opened from the selection screen in one of its two modes.

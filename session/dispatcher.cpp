@@ -14,8 +14,10 @@ EventDispatcher::EventDispatcher(SessionContext& context, QTimer& timer)
 }
 
 void EventDispatcher::postEvent(uint8_t code) {
+    EventResults results = copyAnnouncedResults(code, context_.session());
     std::unique_lock lock(handOff_);
     context_.session().event = code;
+    latest_ = {code, std::move(results)};
     const uint64_t ticket = ++postedTicket_;
     // Called by name: a queued functor would be built here and read on the
     // other thread with only Qt's own (uninstrumented) locking between.
@@ -32,6 +34,23 @@ void EventDispatcher::enableTimer() {
     timerEnabled_.notify_all();
 }
 
+void EventDispatcher::runEnded(std::function<void()> markDone) {
+    {
+        std::lock_guard lock(handOff_);
+        pendingRunEnd_ = std::move(markDone);
+    }
+    QMetaObject::invokeMethod(this, "markRunEnded", Qt::QueuedConnection);
+}
+
+void EventDispatcher::markRunEnded() {
+    std::function<void()> markDone;
+    {
+        std::lock_guard lock(handOff_);
+        markDone.swap(pendingRunEnd_);
+    }
+    if (markDone) markDone();
+}
+
 void EventDispatcher::setUserInterfaceWaiting(bool waiting) {
     {
         std::lock_guard lock(handOff_);
@@ -42,17 +61,26 @@ void EventDispatcher::setUserInterfaceWaiting(bool waiting) {
 
 void EventDispatcher::TimerTimer() {
     if (timer_) timer_->stop();
+    if (stopped_) return;
+    PostedEvent event;
+    {
+        std::lock_guard lock(handOff_);
+        event = latest_;
+    }
+    dispatch(event);
+}
+
+void EventDispatcher::dispatch(const PostedEvent& event) {
     context_.companions().awaitingEvent = 0;
-    const uint16_t code = context_.session().event;
-    if (const EventHandler handler = eventHandler(code)) {
+    if (const EventHandler handler = eventHandler(event.code)) {
         try {
-            DispatchActions actions(context_, code);
+            DispatchActions actions(context_, event);
             handler(actions);
         } catch (...) {
             // A handler that fails is abandoned; the next event comes as usual.
         }
     }
-    emit eventHandled(code);
+    emit eventHandled(event.code);
 }
 
 }  // namespace hd

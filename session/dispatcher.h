@@ -1,7 +1,8 @@
 #pragma once
 // The event dispatcher: every outcome of the session thread reaches the user
 // through the main form's 1 ms Timer. The session thread's postEvent stores
-// the code and has the user-interface thread enable the timer, waiting until
+// the code with a copy of the results it announces and has the
+// user-interface thread enable the timer, waiting until
 // it has (as a blocking queued call would); TimerTimer then disables the
 // timer, releases a screen that waits for an answer and runs the code's row
 // of the event table. Only the latest code is handled when two arrive before
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "session/event_results.h"
 #include "session/event_sink.h"
 
 namespace hd {
@@ -26,11 +28,19 @@ class EventDispatcher : public QObject, public EventSink {
 public:
     EventDispatcher(SessionContext& context, QTimer& timer);
 
-    // Session thread.
+    // Session thread. The results the event announces are copied with it.
     void postEvent(uint8_t code) override;
+    // The end of a run is marked on the user-interface thread, behind the
+    // events the run posted.
+    void runEnded(std::function<void()> markDone) override;
 
     // User-interface thread: the handler of the main form's Timer.
     void TimerTimer();
+    // Releases a screen that waits for an answer and runs the event's row.
+    void dispatch(const PostedEvent& event);
+
+    // No event reaches the screens any more: the program is ending.
+    void stop() { stopped_ = true; }
 
     // While set, a postEvent waiting for the user-interface thread returns at
     // once: that thread is about to wait for the session thread itself. The
@@ -43,6 +53,7 @@ signals:
 
 private:
     Q_INVOKABLE void enableTimer();
+    Q_INVOKABLE void markRunEnded();
 
     SessionContext& context_;
     QPointer<QTimer> timer_;
@@ -55,6 +66,11 @@ private:
     uint64_t postedTicket_ = 0;
     uint64_t enabledTicket_ = 0;
     bool userInterfaceWaiting_ = false;
+    // The latest event with its results; an earlier one not yet handled is
+    // overwritten, as the record's event code is.
+    PostedEvent latest_;
+    std::function<void()> pendingRunEnd_;
+    bool stopped_ = false;
 };
 
 }  // namespace hd

@@ -1,6 +1,5 @@
 #include "session/event_loop_wait.h"
 
-#include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
 
@@ -15,7 +14,7 @@ constexpr int kPollMs = 2;
 
 }  // namespace
 
-void waitOnEventLoop(const std::function<bool()>& done) {
+void waitOnEventLoop(const std::function<bool()>& done, QEventLoop::ProcessEventsFlags flags) {
     if (done()) return;
     QEventLoop loop;
     QTimer poll;
@@ -24,7 +23,7 @@ void waitOnEventLoop(const std::function<bool()>& done) {
         if (done()) loop.quit();
     });
     poll.start();
-    loop.exec();
+    loop.exec(flags);
 }
 
 void waitForSessionThreadDone(SessionContext& context) {

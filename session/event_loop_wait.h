@@ -2,6 +2,7 @@
 // Waiting on the user-interface thread while the screens stay usable: the
 // event loop runs, and the thread sleeps in it between looks at the condition.
 
+#include <QEventLoop>
 #include <functional>
 
 class QWidget;
@@ -12,7 +13,8 @@ class SessionContext;
 
 // Runs the event loop until `done` holds. Returns early when the program is
 // ending, as every event loop then does.
-void waitOnEventLoop(const std::function<bool()>& done);
+void waitOnEventLoop(const std::function<bool()>& done,
+                     QEventLoop::ProcessEventsFlags flags = QEventLoop::AllEvents);
 
 // Until the session thread has finished its run.
 void waitForSessionThreadDone(SessionContext& context);

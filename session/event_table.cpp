@@ -37,7 +37,7 @@ void deliverToBlockScreens(DispatchActions& actions) {
 
 // The unit refused a block: the screens disable their basic-setting buttons.
 void blockRefused(DispatchActions& actions, const QString& text) {
-    actions.info(text + QString::number(actions.session().blockRequest[1]));
+    actions.info(text + QString::number(actions.results().blockNumber));
     actions.markChannelNotSupported();
     deliverToBlockScreens(actions);
 }

@@ -7,6 +7,7 @@
 #include "app/main_form.h"
 #include "app/message_box.h"
 #include "link/port_factory.h"
+#include "session/event_loop_wait.h"
 
 namespace hd {
 namespace {
@@ -23,8 +24,12 @@ SessionContext::SessionContext(TForm1& mainForm, const ScreenSet& screens)
     current = this;
 }
 
+// Without an event loop to wait on: the dispatcher's hand-off must not wait
+// for the user-interface thread, which joins the run.
 SessionContext::~SessionContext() {
-    endPreviousRun();
+    thread_.finishRun();
+    dispatcher_.setUserInterfaceWaiting(true);
+    thread_.wait();
     if (current == this) current = nullptr;
 }
 
@@ -32,11 +37,27 @@ SessionContext& sessionContext() {
     return *current;
 }
 
-void SessionContext::endPreviousRun() {
-    thread_.finishRun();
+// The run may still be in an exchange that waits for the unit (a unit that
+// keeps answering "response pending" holds it for many seconds): the window
+// keeps painting meanwhile, but takes no input that could start another run.
+void SessionContext::waitForRunEnd() {
+    waitOnEventLoop([&] { return !thread_.running(); }, QEventLoop::ExcludeUserInputEvents);
+    // Should the event loop have ended meanwhile, the hand-off must not wait for it.
     dispatcher_.setUserInterfaceWaiting(true);
     thread_.wait();
     dispatcher_.setUserInterfaceWaiting(false);
+}
+
+void SessionContext::endPreviousRun() {
+    thread_.supersede();
+    waitForRunEnd();
+}
+
+void SessionContext::shutDown() {
+    dispatcher_.stop();
+    thread_.finishRun();
+    waitForRunEnd();
+    port_.close();
 }
 
 bool SessionContext::startSession(SessionStart kind) {
@@ -46,12 +67,15 @@ bool SessionContext::startSession(SessionStart kind) {
         showMessage(kMessageCaption,
                     QStringLiteral("Nie udało się otworzyć portu komunikacyjnego USB. Interfejs "
                                    "nie jest podłączony do komputera lub nie zainstalowano "
-                                   "poprawnie sterowników!"),
+                                   "poprawnie sterowników!\nPort: %1")
+                        .arg(QString::fromStdString(globalSettings.portSetting)),
                     QMessageBox::Critical);
         return false;
     }
     switch (kind) {
         case SessionStart::LinkOnly:
+            // No run is going; one that was ended here marked nothing.
+            companions_.sessionThreadDone = 1;
             return true;
         case SessionStart::Diagnostic:
             session_.sessionMode = SessionModeDiagnosis;

@@ -33,6 +33,8 @@ public:
     TForm1& mainForm() const { return mainForm_; }
     const ScreenSet& screens() const { return screens_; }
     EventDispatcher& dispatcher() { return dispatcher_; }
+    bool runGoing() const { return thread_.running(); }
+    bool portOpen() const { return port_.isOpen(); }
 
     // startSession: opens the interface again and, but for LinkOnly, starts a
     // run of the session thread. False, after the message, when the interface
@@ -44,12 +46,17 @@ public:
     // finishRun: the run counts as done at once and is asked to end; the
     // forced end of a hanging run.
     void finishRun();
+    // The program ends: no event reaches a screen any more, a run still going
+    // ends, and the port is closed.
+    void shutDown();
 
 private:
     // A run still going is asked to end, and waited for, before the port is
     // reopened or another run starts: one that was forced to end may still be
-    // in an exchange.
+    // in an exchange. It does not mark itself done: a caller that set the done
+    // flag to 0 before starting the next run sees 1 only when that run ends.
     void endPreviousRun();
+    void waitForRunEnd();
 
     TForm1& mainForm_;
     const ScreenSet& screens_;

@@ -35,15 +35,20 @@ SessionThread::~SessionThread() {
 bool SessionThread::start(uint8_t kLineFirst) {
     wait();
     terminated_ = false;
+    superseded_ = false;
+    running_ = true;
+    ++runNumber_;
     try {
         thread_ = std::thread([this, kLineFirst] { execute(kLineFirst); });
     } catch (const std::system_error&) {
+        running_ = false;
         return false;
     }
     return true;
 }
 
 void SessionThread::execute(uint8_t kLineFirst) {
+    const uint64_t run = runNumber_;
     priorityKind_ = raiseOwnPriority();
     try {
         SessionRun(port_, session_, companions_, events_, terminated_, canReadings_)
@@ -51,11 +56,22 @@ void SessionThread::execute(uint8_t kLineFirst) {
     } catch (...) {
         // A run that fails ends like any other: only the done flag tells.
     }
-    finishRun();
+    terminated_ = true;
+    events_.runEnded([this, run] { markDone(run); });
+    running_ = false;
+}
+
+void SessionThread::markDone(uint64_t run) {
+    if (run == runNumber_ && !superseded_) companions_.sessionThreadDone = 1;
 }
 
 void SessionThread::finishRun() {
     companions_.sessionThreadDone = 1;
+    terminated_ = true;
+}
+
+void SessionThread::supersede() {
+    superseded_ = true;
     terminated_ = true;
 }
 

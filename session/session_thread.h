@@ -33,6 +33,14 @@ public:
     // exchange in progress.
     void finishRun();
 
+    // Asks a run still going to end without marking it done, now or when it
+    // stops: the caller starts the next run, and whoever set the done flag to
+    // 0 before is waiting for that one.
+    void supersede();
+
+    // True from start until the run's thread has handed over its end.
+    bool running() const { return running_; }
+
     // Waits until the run has ended.
     void wait();
 
@@ -41,12 +49,17 @@ public:
 
 private:
     void execute(uint8_t kLineFirst);
+    // The end of run number `run`, as the event sink hands it over.
+    void markDone(uint64_t run);
 
     LinkPort& port_;
     DiagSession& session_;
     SessionCompanions& companions_;
     EventSink& events_;
     std::atomic<bool> terminated_{false};
+    std::atomic<bool> superseded_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<uint64_t> runNumber_{0};
     std::atomic<int> priorityKind_{0};
     CanReadingCounters canReadings_{};
     std::thread thread_;

@@ -259,6 +259,7 @@ TEST(CliFailures, ExitStatusesAndMessages) {
     EXPECT_EQ(port.status, 3);
     EXPECT_NE(port.output.find("Nie udało się otworzyć portu komunikacyjnego USB."),
               std::string::npos);
+    EXPECT_NE(port.output.find("sterowników!\nPort: usb"), std::string::npos) << port.output;
 
     const CliRun silent =
         runCli({"--port", "demo", "--time-scale", "20", "--method", "can", "identify", "01"}, true);

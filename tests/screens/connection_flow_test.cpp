@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "app/screen_library.h"
 #include "screen_program.h"
 
 namespace hd {
@@ -240,6 +241,43 @@ TEST(ConnectionFlowTest, BreakingOffTheResumeClosesEveryScreen) {
     EXPECT_TRUE(program.selection().isVisible());
 }
 
+TEST(ConnectionFlowTest, LeavingTheMenuDuringAReconnectionEndsIt) {
+    ScreenProgram program(
+        {.profile = gearboxInjecting({{{"kind", "noAnswer"}, {"request", "3E"}}})});
+    program.openSelection();
+    program.selection().B_SKRZYNIA->click();
+    TForm_Wznawianie& resume = program.resume();
+    ASSERT_TRUE(waitUntil([&] { return resume.isVisible(); }));
+    program.leaveMenu();
+    EXPECT_FALSE(resume.isVisible());
+    ASSERT_TRUE(waitUntil([&] { return !program.context().runGoing(); }));
+    test::runEventLoopFor(1500);  // long enough for another attempt to start
+    EXPECT_FALSE(program.context().runGoing());
+    EXPECT_FALSE(resume.isVisible());
+    EXPECT_TRUE(program.messages.requests.empty());
+    EXPECT_TRUE(program.selection().isVisible());
+}
+
+TEST(ConnectionFlowTest, ClosingTheMainScreenEndsTheSessionBeforeThePicturesGo) {
+    ScreenProgram program({.connectionWay = "Tylko KWP"});
+    program.openSelection();
+    program.selection().B_SILNIK->click();
+    ASSERT_TRUE(program.waitForIdentification());
+    const QWidget& faults = *program.screens().find(ScreenRole::FaultCodes);
+    program.screens().show(ScreenRole::FaultCodes);
+    ASSERT_TRUE(faults.isVisible());
+
+    program.main().close();  // as the window manager closes it
+    EXPECT_FALSE(screenLibrary().isLoaded());
+    EXPECT_FALSE(program.context().runGoing());
+    EXPECT_FALSE(program.context().portOpen());
+    EXPECT_FALSE(faults.isVisible());
+    EXPECT_FALSE(program.menu().isVisible());
+    test::runEventLoopFor(300);
+    EXPECT_FALSE(faults.isVisible());
+    EXPECT_TRUE(program.messages.requests.empty());
+}
+
 TEST(ConnectionFlowTest, ThirdPowrotEndsARunThatHangs) {
     // The unit answers the end of communication with "pending" for seconds.
     ScreenProgram program(
@@ -273,7 +311,8 @@ TEST(ConnectionFlowTest, InterfaceMissing) {
     ASSERT_EQ(program.messages.requests.size(), 1u);
     EXPECT_EQ(program.messages.requests[0].text.toStdString(),
               "Nie udało się otworzyć portu komunikacyjnego USB. Interfejs nie jest podłączony "
-              "do komputera lub nie zainstalowano poprawnie sterowników!");
+              "do komputera lub nie zainstalowano poprawnie sterowników!\nPort: "
+              "tty:/dev/harmodyne-no-such-port");
     EXPECT_EQ(program.messages.requests[0].icon, QMessageBox::Critical);
 }
 

@@ -9,6 +9,8 @@
 
 #include "app/file_dialog.h"
 #include "app/options_menu.h"
+#include "app/screen_library.h"
+#include "app/screen_resource_set.h"
 #include "report/print_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
@@ -156,6 +158,33 @@ TEST_F(FaultScreenTest, CanUnitOffersTheDetailedViewThatTogglesBackExactly) {
     ASSERT_EQ(fresh.size(), 3u);
     EXPECT_EQ(fresh[2], plain[2]) << "the fault that is still there reappears";
     EXPECT_TRUE(program->messages.requests.empty());
+}
+
+TEST_F(FaultScreenTest, ANewListWithdrawsTheDetailsOfTheOldOne) {
+    open("09", "Tylko CAN");
+    ASSERT_TRUE(waitUntil([&] { return detailsAvailable(); }));
+    clickDetails(screen->CB_SZCZEGOLY);
+    ASSERT_EQ(screen->CB_SZCZEGOLY->text(), "X");
+
+    // A reading the session made by itself, after a clear: nothing stored any
+    // more, so no details follow.
+    EventDispatcher& dispatcher = program->context().dispatcher();
+    dispatcher.dispatch({EvFaults, {}});
+    EXPECT_FALSE(detailsAvailable());
+    EXPECT_EQ(screen->CB_SZCZEGOLY->text(), "");
+    EXPECT_EQ(lines(*screen),
+              std::vector<std::string>{"Brak kodów - wykonać zwykłe czynności sprawdzające"});
+    dispatcher.dispatch({EvFaultDetails, {}});
+    EXPECT_FALSE(detailsAvailable()) << "no details of an empty memory";
+    clickDetails(screen->L_SZCZEGOLY);
+    EXPECT_EQ(lines(*screen).size(), 1u);
+}
+
+TEST_F(FaultScreenTest, ReadingAndClearingButtonsWearTheFunctionButtonFace) {
+    open("46", "Tylko CAN");
+    const QImage face = screenPicture(slot::kFunctionButton).toImage();
+    EXPECT_EQ(screen->B_CZYTAJ->face().toImage(), face);
+    EXPECT_EQ(screen->B_KASUJ->face().toImage(), face);
 }
 
 TEST_F(FaultScreenTest, EmptyMemoryShowsOneLineAndNoDetails) {

@@ -446,5 +446,65 @@ TEST_F(ConnectionRowsTest, NoNewAttemptOnceTheMenuIsLeft) {
     EXPECT_TRUE(program.messages.requests.empty());
 }
 
+// The dispatcher with the session thread of the demo vehicle behind it.
+class DispatcherWithVehicleTest : public ::testing::Test {
+protected:
+    DispatcherWithVehicleTest() {
+        globalSettings.portSetting = "demo";
+        globalSettings.kLineFirst = line_kind::Can;
+        QObject::connect(&program.context.dispatcher(), &EventDispatcher::eventHandled,
+                         [this](uint16_t code) { handled.push_back(code); });
+    }
+    ~DispatcherWithVehicleTest() override {
+        program.context.finishRun();
+        waitForSessionThreadDone(program.context);
+    }
+    bool handledEvent(uint16_t code) const {
+        return std::find(handled.begin(), handled.end(), code) != handled.end();
+    }
+
+    static constexpr ScreenEntry kBlockScreen[] = {
+        {Role::MeasuringBlocks4, fake<Role::MeasuringBlocks4>}};
+    DispatchHarness program{kBlockScreen};
+    std::vector<uint16_t> handled;
+};
+
+// The reading loop overwrites the values as soon as it has posted; the screen
+// reads the copy that came with its event (ThreadSanitizer watches the rest).
+TEST_F(DispatcherWithVehicleTest, ScreensReadTheResultsPostedWithTheirEvent) {
+    auto& screen = program.screen<FakeScreen>(Role::MeasuringBlocks4);
+    screen.setShown(true);
+    DiagSession& session = program.context.session();
+    session.controlUnitAddress = 0x09;  // KWP2000 on CAN
+    ASSERT_TRUE(program.context.startSession(SessionStart::Diagnostic));
+    ASSERT_TRUE(test::waitUntil([&] { return handledEvent(EvFunctionList); }));
+    ASSERT_TRUE(test::waitUntil([&] { return handledEvent(EvLinkAlive); }));
+
+    session.blockRequest = {0, 1};
+    session.request = Kwp2000ReadBlock;
+    size_t checked = 0;
+    ASSERT_TRUE(test::waitUntil([&] {
+        for (; checked < screen.events.size(); ++checked) {
+            EXPECT_EQ(screen.events[checked], EvBlockValues);
+            EXPECT_EQ(screen.lastResults.blockNumber, 1);
+            EXPECT_FALSE(screen.lastResults.values.empty());
+        }
+        return checked >= 30;
+    }));
+    session.request = Kwp2000Idle;
+}
+
+// The scan's probe: done is set to 0, the next run started and waited for,
+// while the run before it is still connecting.
+TEST_F(DispatcherWithVehicleTest, ACallerWaitingForItsRunSeesItEnd) {
+    DiagSession& session = program.context.session();
+    session.controlUnitAddress = 0x42;  // no such unit: each run ends after its attempt
+    ASSERT_TRUE(program.context.startSession(SessionStart::Diagnostic));
+    program.context.companions().sessionThreadDone = 0;
+    ASSERT_TRUE(program.context.startSession(SessionStart::Diagnostic));
+    waitForSessionThreadDone(program.context);
+    EXPECT_FALSE(program.context.runGoing()) << "the second run has ended";
+}
+
 }  // namespace
 }  // namespace hd

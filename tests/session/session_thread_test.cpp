@@ -217,6 +217,16 @@ TEST_F(SessionThreadTest, AForcedEndIsHonouredWithinOneExchange) {
     thread->wait();
 }
 
+TEST_F(SessionThreadTest, ASupersededRunLeavesTheDoneFlagToTheNextRun) {
+    start(0x01, line_kind::KLine);
+    ASSERT_TRUE(events.waitFor(EvLinkAlive));
+    companions.sessionThreadDone = 0;  // a caller that waits for the next run
+    thread->supersede();
+    thread->wait();
+    EXPECT_FALSE(thread->running());
+    EXPECT_EQ(companions.sessionThreadDone, 0);
+}
+
 TEST_F(SessionThreadTest, InterfaceOnlyRunsServeOneSlowCodeRequest) {
     session.request = SlowReadCodes;
     start(0x00, line_kind::KLine, R"({"blinkCodeUnit": {"faultCodes": [1234]}})",

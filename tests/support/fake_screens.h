@@ -14,6 +14,7 @@
 #include "app/main_form.h"
 #include "app/screen_set.h"
 #include "session/dispatch_targets.h"
+#include "session/event_results.h"
 #include "session/session_context.h"
 #include "support/message_recorder.h"
 
@@ -54,14 +55,16 @@ public:
 
     void setShown(bool shown) { this->setVisibleFlag(shown); }
     void pressLeaveButton() override { record("leave"); }
-    void handleEvent(uint8_t code) override {
+    void handleEvent(uint8_t code, const EventResults& results) override {
         if (throwOnEvent) throw std::runtime_error("a failing screen");
         events.push_back(code);
+        lastResults = results;
     }
     void restartAfterResume() override { record("restart"); }
     ActivityLight* activityLight() override { return &light; }
 
     std::vector<int> events;
+    EventResults lastResults;
     bool throwOnEvent = false;
     ActivityLight light;
 
@@ -128,6 +131,10 @@ public:
         record("resumed");
         setShown(false);
     }
+    void breakOff() override {
+        record("broken off");
+        setShown(false);
+    }
     uint32_t attempts = 1;
 };
 
@@ -167,9 +174,10 @@ public:
     }
     ~DispatchHarness() { globalSettings = {}; }
 
-    void dispatch(uint16_t code) {
+    // The event with the results the record holds, as the session thread posts it.
+    void dispatch(uint8_t code) {
         context.session().event = code;
-        context.dispatcher().TimerTimer();
+        context.dispatcher().dispatch({code, copyAnnouncedResults(code, context.session())});
     }
     template <class Screen>
     Screen& screen(ScreenRole role) const {

@@ -55,7 +55,8 @@ SessionDriver::~SessionDriver() {
 void SessionDriver::openInterface() {
     session_->sessionMode = SessionModeNone;
     if (!openLinkPort(port_, settings_.port))
-        throw CommandFailure(ExitInterfaceFailed, kPortFailedMessage);
+        throw CommandFailure(ExitInterfaceFailed,
+                             std::string(kPortFailedMessage) + "\nPort: " + settings_.port);
 }
 
 void SessionDriver::startRun(uint8_t address, uint8_t kLineFirst, SessionMode mode) {
