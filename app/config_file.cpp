@@ -1,10 +1,14 @@
 #include "app/config_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <cstdint>
 
 #include "app/atomic_file.h"
 
@@ -30,16 +34,47 @@ bool sameName(std::string_view a, std::string_view b) {
     return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
+enum class FileRead { Read, Missing, Failed };
+
+// The whole file into `text`. Missing when there is no such file; Failed when
+// it is there but its bytes cannot all be had. A pipe or a device fails at
+// once rather than blocking.
+FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    struct stat status {};
+    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                 static_cast<std::uintmax_t>(status.st_size) <= kMaxFileSize;
+    std::array<char, 65536> buffer;
+    while (whole) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (count < 0) {
+            whole = errno == EINTR;
+            continue;
+        }
+        text.append(buffer.data(), static_cast<size_t>(count));
+        whole = text.size() <= kMaxFileSize;  // it may grow while being read
+    }
+    ::close(fd);
+    return whole ? FileRead::Read : FileRead::Failed;
+}
+
 }  // namespace
 
 ConfigFile ConfigFile::load(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxFileSize) return {};
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return parse(text);
+    std::string text;
+    switch (readConfigurationFile(path, text)) {
+        case FileRead::Read:
+            return parse(text);
+        case FileRead::Missing:
+            return {};
+        case FileRead::Failed:
+            break;
+    }
+    ConfigFile unread;
+    unread.unreadFile_ = path;
+    return unread;
 }
 
 ConfigFile ConfigFile::parse(std::string_view text) {
@@ -94,7 +129,13 @@ std::string ConfigFile::text() const {
 }
 
 bool ConfigFile::save(const std::filesystem::path& path) const {
-    return writeFileAtomically(path, text());
+    return !readFailed() && writeFileAtomically(path, text());
+}
+
+std::string ConfigFile::saveFailure(const std::filesystem::path& path) const {
+    if (readFailed())
+        return "Pliku nie udało się odczytać, więc pozostał bez zmian:\n" + unreadFile_.string();
+    return "Nie udało się zapisać pliku:\n" + path.string();
 }
 
 std::optional<size_t> ConfigFile::find(std::string_view section, std::string_view key) const {

@@ -4,7 +4,8 @@
 // regard to ASCII case, keys and values are trimmed of blanks; the first
 // occurrence of a key wins. Every line that is not changed (comments, blank
 // lines, damaged lines, unknown sections and keys) is written back byte for
-// byte.
+// byte, so a rewrite loses nothing of a file that it could read, whatever the
+// file holds.
 
 #include <filesystem>
 #include <optional>
@@ -17,13 +18,23 @@ namespace hd {
 class ConfigFile {
 public:
     // An empty configuration when the file is missing or cannot be read.
+    // Cannot be read: no permission, not a regular file (a folder, a pipe, a
+    // device), larger than any configuration file, or a read error.
     static ConfigFile load(const std::filesystem::path& path);
     static ConfigFile parse(std::string_view text);
 
+    // Loaded from a file that exists but could not be read.
+    bool readFailed() const { return !unreadFile_.empty(); }
+
     std::string text() const;
     // Writes a temporary file beside `path` and renames it over `path`, so a
-    // crash leaves either the old file or the new one. False when that fails.
+    // crash leaves either the old file or the new one. False when that fails,
+    // and without writing anything when this configuration was loaded from a
+    // file that could not be read: the file would lose every key not set here.
     bool save(const std::filesystem::path& path) const;
+    // Why save(path) failed, in words for the user (UTF-8, Polish): the file
+    // could not be read and was left as it is, or `path` could not be written.
+    std::string saveFailure(const std::filesystem::path& path) const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
     std::string value(std::string_view section, std::string_view key,
@@ -54,6 +65,7 @@ private:
     std::string newLine(std::string text) const;
 
     std::vector<Line> lines_;
+    std::filesystem::path unreadFile_;
     bool finalLineFeed_ = true;
     bool carriageReturns_ = false;  // the file ends its lines with CR LF
 };

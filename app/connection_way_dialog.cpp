@@ -49,10 +49,13 @@ void TForm_SposobPolacz::B_OKClick() {
         applyConnectionWay(way.name, globalSettings);
         ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
         config.setValue(config::kSectionConnection, config::kKeyConnectionWay, way.name);
-        if (!config.save(fileLocations().configFile()))
+        const std::filesystem::path& file = fileLocations().configFile();
+        if (!config.save(file))
             showMessage(kMessageCaption,
                         QStringLiteral("Nie udało się zapisać sposobu połączenia w pliku "
-                                       "konfiguracji. Wybór obowiązuje do końca pracy programu."),
+                                       "konfiguracji. Wybór obowiązuje do końca pracy "
+                                       "programu.\n\n") +
+                            QString::fromStdString(config.saveFailure(file)),
                         QMessageBox::Critical);
     }
     close();

@@ -10,6 +10,7 @@
 #include "app/file_locations.h"
 #include "app/global_settings.h"
 #include "app/layout.h"
+#include "app/message_box.h"
 #include "app/screen_library.h"
 #include "app/screen_set.h"
 
@@ -136,15 +137,26 @@ void TForm1::closeEvent(QCloseEvent* event) {
 // Ending the program: the window size is kept for the next start.
 void TForm1::FormClose() {
     try {
-        ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
-        config.setValue(config::kSectionConfiguration, config::kKeyWidth, std::to_string(width()));
-        config.setValue(config::kSectionConfiguration, config::kKeyHeight,
-                        std::to_string(height()));
-        config.save(fileLocations().configFile());
+        saveWindowSize();
         screenLibrary().unload();
     } catch (...) {
         // The program ends either way.
     }
+}
+
+// A configuration file that could not be read is left as it is, and the
+// user is told.
+void TForm1::saveWindowSize() {
+    ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    config.setValue(config::kSectionConfiguration, config::kKeyWidth, std::to_string(width()));
+    config.setValue(config::kSectionConfiguration, config::kKeyHeight, std::to_string(height()));
+    const std::filesystem::path& file = fileLocations().configFile();
+    if (!config.save(file))
+        showMessage(kMessageCaption,
+                    QStringLiteral("Nie udało się zapisać wielkości okna programu w pliku "
+                                   "konfiguracji.\n\n") +
+                        QString::fromStdString(config.saveFailure(file)),
+                    QMessageBox::Critical);
 }
 
 void TForm1::B_SZYBKIEClick() {

@@ -49,6 +49,7 @@ protected:
 private:
     void FormShow();
     void FormClose();
+    void saveWindowSize();
     void B_SZYBKIEClick();
     void B_WOLNEClick();
     void B_OPCJEClick();

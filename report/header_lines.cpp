@@ -17,14 +17,16 @@ PrintoutHeader readHeaderLines() {
     return lines;
 }
 
-bool writeHeaderLines(const PrintoutHeader& lines) {
-    if (std::ranges::all_of(lines, &QString::isEmpty)) return true;
+std::optional<QString> writeHeaderLines(const PrintoutHeader& lines) {
+    if (std::ranges::all_of(lines, &QString::isEmpty)) return std::nullopt;
     ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
     for (size_t i = 0; i < lines.size(); ++i)
         if (!lines[i].isEmpty())
             config.setValue(config::kSectionHeader, config::kHeaderLineKeys[i],
                             lines[i].toStdString());
-    return config.save(fileLocations().configFile());
+    const std::filesystem::path& file = fileLocations().configFile();
+    if (config.save(file)) return std::nullopt;
+    return QString::fromStdString(config.saveFailure(file));
 }
 
 }  // namespace hd

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <array>
+#include <optional>
 
 namespace hd {
 
@@ -12,7 +13,8 @@ using PrintoutHeader = std::array<QString, 4>;
 // Empty lines for keys that are not there.
 PrintoutHeader readHeaderLines();
 // Writes the lines that are not empty; an empty one keeps its stored text.
-// False when the configuration file cannot be written.
-bool writeHeaderLines(const PrintoutHeader& lines);
+// Why the configuration file was not written, in words for the user; nothing
+// when it was.
+std::optional<QString> writeHeaderLines(const PrintoutHeader& lines);
 
 }  // namespace hd

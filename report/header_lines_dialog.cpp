@@ -32,9 +32,11 @@ void TForm_KonfigWydruk::B_OKClick() {
     PrintoutHeader lines;
     for (size_t i = 0; i < lines.size(); ++i)
         lines[i] = edits()[i]->text();
-    if (!writeHeaderLines(lines))
+    if (const auto failure = writeHeaderLines(lines))
         showMessage(kMessageCaption,
-                    QStringLiteral("Nie udało się zapisać nagłówka wydruku w pliku konfiguracji."),
+                    QStringLiteral("Nie udało się zapisać nagłówka wydruku w pliku "
+                                   "konfiguracji.\n\n") +
+                        *failure,
                     QMessageBox::Critical);
     close();
 }

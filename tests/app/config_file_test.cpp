@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -121,6 +124,60 @@ TEST(ConfigFileTest, MissingOrUnwritablePlacesFailQuietly) {
     config.setValue("Konfiguracja", "Width", "800");
     EXPECT_FALSE(config.save(folder / "no/such/folder/harmodyne.ini"));
     EXPECT_FALSE(config.save(folder.path()));
+}
+
+// The same file, untouched: not replaced (a rename brings another inode),
+// not written, not changed in kind.
+std::string identity(const std::filesystem::path& file) {
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0) return "missing";
+    return std::to_string(status.st_ino) + " " + std::to_string(status.st_mode) + " " +
+           std::to_string(status.st_size) + " " + std::to_string(status.st_mtim.tv_nsec);
+}
+
+// A file that is there but cannot be read would lose every key but the ones
+// just set, so it is never written over; a missing one is simply created.
+TEST(ConfigFileTest, FileThatCannotBeReadIsLeftAsItIs) {
+    TempFolder folder;
+    const auto pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const auto large = folder.write("large.ini", "[Połączenie]\nPort=demo\n");
+    std::filesystem::resize_file(large, (64u << 20) + 1);
+    const auto locked = folder.write("locked.ini", "[Połączenie]\nPort=demo\n");
+    ::chmod(locked.c_str(), 0200);
+    std::vector<std::pair<const char*, std::filesystem::path>> cases = {
+        {"a named pipe, which must not block either", pipe},
+        {"larger than any configuration file", large},
+        {"a folder", folder / "folder.ini"},
+    };
+    std::filesystem::create_directory(cases.back().second);
+    if (::geteuid() != 0) cases.push_back({"no permission to read", locked});
+
+    for (const auto& [what, file] : cases) {
+        SCOPED_TRACE(what);
+        const std::string before = identity(file);
+        ConfigFile config = ConfigFile::load(file);
+        EXPECT_TRUE(config.readFailed());
+        EXPECT_EQ(config.intValue("Konfiguracja", "Width", 800), 800);
+        config.setValue("Konfiguracja", "Width", "1024");
+        EXPECT_FALSE(config.save(file));
+        EXPECT_EQ(identity(file), before);
+        EXPECT_EQ(config.saveFailure(file),
+                  "Pliku nie udało się odczytać, więc pozostał bez zmian:\n" + file.string());
+    }
+
+    // Read from one place and written to another (the copy beside the program
+    // and the user's own file): nothing is written either. Reading this file
+    // from its start fails with an I/O error.
+    ConfigFile config = ConfigFile::load("/proc/self/mem");
+    EXPECT_TRUE(config.readFailed());
+    EXPECT_FALSE(config.save(folder / "harmodyne.ini"));
+    EXPECT_EQ(identity(folder / "harmodyne.ini"), "missing");
+
+    EXPECT_FALSE(ConfigFile::load(folder / "missing.ini").readFailed());
+    EXPECT_FALSE(ConfigFile::load(folder / "missing/harmodyne.ini").readFailed());
+    EXPECT_EQ(ConfigFile().saveFailure(folder / "x.ini"),
+              "Nie udało się zapisać pliku:\n" + (folder / "x.ini").string());
 }
 
 std::string randomBytes(size_t count) {

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "app/file_locations.h"
 #include "app/global_settings.h"
@@ -108,6 +110,54 @@ TEST(StartUpTest, PortOptionOverridesTheSettingForOneRun) {
     EXPECT_EQ(globalSettings.portSetting, "demo");
     program.form().close();
     EXPECT_EQ(program.config(), config + "\n[Konfiguracja]\nWidth=800\nHeight=600\n");
+}
+
+// A configuration file that is there but cannot be read would lose its other
+// keys, and one that cannot be written keeps the old size: the end of the
+// program leaves either as it is and says so.
+TEST(StartUpTest, WindowSizeThatCannotBeSavedIsReported) {
+    // Each makes the file and returns the one that the size would be written to.
+    const auto tooLarge = [](const test::TempFolder& folder) {
+        const auto file = folder.write("harmodyne.ini", "[Połączenie]\nPort=tty:/dev/ttyUSB0\n");
+        std::filesystem::resize_file(file, 100u << 20);
+        return file;
+    };
+    // An installed copy whose user configuration folder cannot be made.
+    const auto unwritable = [](const test::TempFolder& folder) {
+        folder.write("cfg", "a file where the folder should be");
+        setFileLocations(
+            FileLocations(folder / "harmodyne", false, {folder / "cfg", folder / "dat"}));
+        return fileLocations().configFile();
+    };
+    const struct {
+        const char* what;
+        std::function<std::filesystem::path(const test::TempFolder&)> make;
+        std::string reason;
+    } cases[] = {
+        {"cannot be read", tooLarge, "Pliku nie udało się odczytać, więc pozostał bez zmian:\n"},
+        {"cannot be written", unwritable, "Nie udało się zapisać pliku:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgram program;
+        const auto file = c.make(program.folder);
+        const auto shape = [&] {
+            std::error_code missing;
+            return std::pair(std::filesystem::status(file).type(),
+                             std::filesystem::file_size(file, missing));
+        };
+        const auto before = shape();
+        ASSERT_TRUE(program.start());
+        program.form().close();
+        EXPECT_EQ(shape(), before);
+        ASSERT_EQ(program.messages.requests.size(), 1u);
+        const MessageRequest& message = program.messages.requests.front();
+        EXPECT_EQ(message.caption, kMessageCaption);
+        EXPECT_EQ(message.icon, QMessageBox::Critical);
+        EXPECT_EQ(message.text.toStdString(),
+                  "Nie udało się zapisać wielkości okna programu w pliku konfiguracji.\n\n" +
+                      c.reason + file.string());
+    }
 }
 
 TEST(StartUpTest, StopsWithTheMessageOfTheFailure) {

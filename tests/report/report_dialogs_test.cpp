@@ -84,7 +84,8 @@ TEST(HeaderLinesDialogTest, AnulujAndClosingAllScreensWriteNothing) {
 
 TEST(HeaderLinesDialogTest, AConfigurationThatCannotBeWrittenIsReported) {
     ReportFixture report;
-    std::filesystem::create_directories(report.folder / "harmodyne.ini");  // not a file
+    const auto file = report.folder / "harmodyne.ini";
+    std::filesystem::create_directories(file);  // not a file
     TForm_KonfigWydruk& dialog = report.headerDialog();
     dialog.show();
     dialog.Edit1->setText(QStringLiteral("Auto-Serwis"));
@@ -92,6 +93,11 @@ TEST(HeaderLinesDialogTest, AConfigurationThatCannotBeWrittenIsReported) {
     ASSERT_EQ(report.harness.messages.requests.size(), 1u);
     EXPECT_EQ(report.harness.messages.requests[0].caption, kMessageCaption);
     EXPECT_EQ(report.harness.messages.requests[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(report.harness.messages.requests[0].text.toStdString(),
+              "Nie udało się zapisać nagłówka wydruku w pliku konfiguracji.\n\nPliku nie udało "
+              "się odczytać, więc pozostał bez zmian:\n" +
+                  file.string());
+    EXPECT_TRUE(std::filesystem::is_directory(file));
 }
 
 TEST(VehicleDataDialogTest, DateTextIsWeekdayDateAndTime) {

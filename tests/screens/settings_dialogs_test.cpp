@@ -124,6 +124,24 @@ TEST(ConnectionWayDialogTest, ConfigurationThatCannotBeWrittenIsReported) {
     EXPECT_EQ(program.messages.requests[0].caption, QStringLiteral("Harmodyne"));
 }
 
+// Written over, a configuration file that could not be read would keep only
+// "Sposób": it is left as it is, and the user is told which file and why.
+TEST(ConnectionWayDialogTest, ConfigurationThatCannotBeReadIsLeftAsItIs) {
+    ConnectionWayProgram program("CAN i KWP");
+    const auto file = program.folder / "harmodyne.ini";
+    const std::uintmax_t tooLarge = 100u << 20;
+    std::filesystem::resize_file(file, tooLarge);
+    program.dialog.RG_POLACZENIE->setItemIndex(1);
+    program.dialog.B_OK->click();
+    EXPECT_EQ(globalSettings.connectionMethod, 1);
+    EXPECT_EQ(std::filesystem::file_size(file), tooLarge);
+    ASSERT_EQ(program.messages.requests.size(), 1u);
+    EXPECT_EQ(program.messages.requests[0].text.toStdString(),
+              "Nie udało się zapisać sposobu połączenia w pliku konfiguracji. Wybór obowiązuje do "
+              "końca pracy programu.\n\nPliku nie udało się odczytać, więc pozostał bez zmian:\n" +
+                  file.string());
+}
+
 struct WindowSizeProgram : DialogProgram<TForm_WielkoscOkna> {
     WindowSizeProgram(QSize display, QSize window)
         : DialogProgram(ScreenRole::WindowSize, {.window = window, .display = display}) {
