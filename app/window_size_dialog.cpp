@@ -78,7 +78,8 @@ void TForm_WielkoscOkna::FormShow() {
 }
 
 void TForm_WielkoscOkna::B_OKClick() {
-    setWindowTitle(QStringLiteral("Proszę czekać ..."));
+    // The switch takes a moment; the heading says so, as the window has no title bar.
+    Label1->setText(QStringLiteral("Proszę czekać ..."));
     repaint();
     TForm1& main = sessionContext().mainForm();
     const int item = RadioGroup->itemIndex();
@@ -102,7 +103,7 @@ void TForm_WielkoscOkna::B_OKClick() {
     if (!coversDisplay) main.showNormal();
     main.applyLayout();
     if (coversDisplay) main.showFullScreen();
-    setWindowTitle(kTitle);
+    Label1->setText(kTitle);
     close();
 }
 

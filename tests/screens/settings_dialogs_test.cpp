@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
+#include <QLabel>
+
 #include "app/connection_way_dialog.h"
 #include "app/options_menu.h"
 #include "app/screen_library.h"
@@ -142,6 +145,20 @@ TEST(ConnectionWayDialogTest, ConfigurationThatCannotBeReadIsLeftAsItIs) {
                   file.string());
 }
 
+// The text of a label each time it is drawn.
+class PaintedTexts : public QObject {
+public:
+    explicit PaintedTexts(QLabel* label) : label_(label) { label->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) texts << label_->text();
+        return false;
+    }
+    QStringList texts;
+
+private:
+    QLabel* label_;
+};
+
 struct WindowSizeProgram : DialogProgram<TForm_WielkoscOkna> {
     WindowSizeProgram(QSize display, QSize window)
         : DialogProgram(ScreenRole::WindowSize, {.window = window, .display = display}) {
@@ -208,6 +225,18 @@ TEST(WindowSizeDialogTest, OkSwitchesSizeLibraryAndFullScreen) {
         EXPECT_EQ(program.main().isFullScreen(), entry.fullScreen);
         EXPECT_TRUE(program.messages.requests.empty());
     }
+}
+
+// The borderless dialog has no title bar: the wait shows in its heading, drawn
+// before the switch begins.
+TEST(WindowSizeDialogTest, HeadingAsksToWaitDuringTheSwitch) {
+    WindowSizeProgram program({1920, 1200}, {800, 600});
+    EXPECT_EQ(program.dialog.Label1->text().toStdString(), "Rozmiar okna programu");
+    PaintedTexts painted(program.dialog.Label1);
+    program.dialog.RadioGroup->setItemIndex(1);
+    program.dialog.B_OK->click();
+    EXPECT_EQ(painted.texts.value(0).toStdString(), "Proszę czekać ...");
+    EXPECT_EQ(program.dialog.Label1->text().toStdString(), " Rozmiar okna programu");
 }
 
 TEST(WindowSizeDialogTest, SmallerSizeAfterTheDisplaysOwnEndsFullScreen) {
