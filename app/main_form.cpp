@@ -144,12 +144,16 @@ void TForm1::FormClose() {
     }
 }
 
-// A configuration file that could not be read is left as it is, and the
-// user is told.
+// The size the program laid itself out for, not the window's geometry: a
+// window manager that ignores the fixed size may have given it another, which
+// the next start would refuse. A configuration file that could not be read is
+// left as it is, and the user is told.
 void TForm1::saveWindowSize() {
     ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
-    config.setValue(config::kSectionConfiguration, config::kKeyWidth, std::to_string(width()));
-    config.setValue(config::kSectionConfiguration, config::kKeyHeight, std::to_string(height()));
+    config.setValue(config::kSectionConfiguration, config::kKeyWidth,
+                    std::to_string(globalSettings.windowWidth));
+    config.setValue(config::kSectionConfiguration, config::kKeyHeight,
+                    std::to_string(globalSettings.windowHeight));
     const std::filesystem::path& file = fileLocations().configFile();
     if (!config.save(file))
         showMessage(kMessageCaption,

@@ -76,6 +76,23 @@ TEST(StartUpTest, WithoutConfigurationUsesDefaultsAndWritesTheSizeOnClose) {
     EXPECT_TRUE(program.messages.requests.empty());
 }
 
+// A window manager may not honour the fixed size; the size kept is the one
+// the program chose, so the next start takes it again.
+TEST(StartUpTest, KeepsTheChosenSizeWhateverTheWindowWasGiven) {
+    const std::string config = "[Konfiguracja]\nWidth=1024\nHeight=768\n";
+    TestProgram program(config);
+    ASSERT_TRUE(program.start());
+    program.form().setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    program.form().resize(1030, 790);
+    ASSERT_EQ(program.form().size(), QSize(1030, 790));
+    program.form().close();
+    EXPECT_EQ(program.config(), config);
+
+    ASSERT_TRUE(program.start());
+    EXPECT_EQ(program.form().size(), QSize(1024, 768));
+    EXPECT_TRUE(program.messages.requests.empty());
+}
+
 TEST(StartUpTest, LargerSizeThanTheDisplayFallsBackTo800x600) {
     const std::string config =
         "[Konfiguracja]\nWidth=1280\nHeight=1024\n\n"
