@@ -3,12 +3,15 @@
 #include <QCloseEvent>
 #include <QPainterPath>
 #include <array>
+#include <string>
 
+#include "app/global_settings.h"
 #include "app/layout.h"
 #include "app/main_form.h"
 #include "app/screen_controls.h"
 #include "app/screen_library.h"
 #include "data/control_unit_catalogue.h"
+#include "link/port_setting.h"
 #include "session/connection_attempts.h"
 #include "session/dispatch_actions.h"
 #include "session/session_context.h"
@@ -84,6 +87,13 @@ constexpr std::array<StatusLayout, kWindowSizes.size()> kLayouts{{
 
 FunctionMenuTarget* functionMenu() {
     return findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu);
+}
+
+// "USB" for the FTDI interface, any other port as its setting is written.
+QString portText(const std::string& setting) {
+    const auto port = parsePortSetting(setting);
+    if (port && port->kind == PortSetting::Kind::Usb) return QStringLiteral("USB");
+    return QString::fromStdString(setting);
 }
 
 QLabel* makeValueLabel(const QString& objectName, const QString& text, QWidget* parent) {
@@ -164,6 +174,7 @@ void TForm_Status::FormShow() {
     applyLayout();
     raise();
     if (FunctionMenuTarget* menu = functionMenu()) menu->setInformationLabelShown(false);
+    L_PORT->setText(portText(globalSettings.portSetting));
     const uint8_t address = sessionContext().session().controlUnitAddress;
     L_ADRES->setText(QStringLiteral("%1").arg(address, 2, 16, QLatin1Char('0')).toUpper());
     const std::string_view name = controlUnitName(address);

@@ -1,8 +1,8 @@
 #pragma once
 // The connection status screen: shown over the function menu while a
-// connection is being made, with the unit's address and name and the line of
-// the current attempt. It opens and closes from its own timers, which the
-// function menu starts.
+// connection is being made, with the port in use, the unit's address and name
+// and the line of the current attempt. It opens and closes from its own
+// timers, which the function menu starts.
 
 #include <QLabel>
 #include <QTimer>

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "app/layout.h"
 #include "app/resume_screen.h"
 #include "app/status_screen.h"
@@ -147,6 +150,24 @@ TEST_F(StatusResumeTest, StatusScreenShowsTheUnitAndItsFirstAttempt) {
         status.close();
         EXPECT_FALSE(status.visibleFlag());
         EXPECT_TRUE(menu.informationShown);
+    }
+}
+
+TEST_F(StatusResumeTest, StatusScreenNamesThePortInUse) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"usb", "USB"},
+        {"usb:FT232R USB UART", "USB"},
+        {"rfc2217://127.0.0.1:4000", "rfc2217://127.0.0.1:4000"},
+        {"tty:/dev/ttyUSB0", "tty:/dev/ttyUSB0"},
+        {"demo", "demo"},
+        {"demo:/srv/pojazdy/golf.json", "demo:/srv/pojazdy/golf.json"},
+    };
+    for (const auto& [setting, shown] : cases) {
+        SCOPED_TRACE(setting);
+        globalSettings.portSetting = setting;
+        status.show();
+        EXPECT_EQ(status.L_PORT->text().toStdString(), shown);
+        status.close();
     }
 }
 
