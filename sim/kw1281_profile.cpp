@@ -133,6 +133,9 @@ Kw1281UnitConfig kw1281UnitFromProfile(const json& unit) {
         number(unit.value("codingBytes", json(config.coding > 0x7F ? 2u : 1u)), "codingBytes", 2));
     if (config.codingBytes == 0) refuse("codingBytes", "must be 1 or 2");
     if (config.codingBytes == 1 && config.coding > 0x7F) refuse("coding", "needs two bytes");
+    for (const json& coding : list(unit, "acceptedCodings"))
+        config.acceptedCodings.push_back(
+            static_cast<uint16_t>(number(coding, "acceptedCodings", 0x7FFF)));
     config.workshopCode = wordValue(unit.value("workshopCode", json(0u)), "workshopCode");
     if (unit.contains("loginCode")) config.loginCode = wordValue(unit.at("loginCode"), "loginCode");
 

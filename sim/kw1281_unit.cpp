@@ -206,13 +206,18 @@ Kw1281Unit::Answer Kw1281Unit::values(const UnitBlock& request,
 Kw1281Unit::Answer Kw1281Unit::writeCoding(const UnitBlock& request) {
     // The unit reads the block in its own layout: the coding (doubled) in as
     // many bytes as it reported, then the workshop code; bytes that did not
-    // come count as 0.
+    // come count as 0. It answers a coding it accepts with its identification,
+    // which shows the new coding, and any other with a refusal.
     const auto& d = request.data;
     const size_t width = config_.codingBytes;
     if (!config_.coding || d.size() < width) return {{refusal()}};
     const auto at = [&](size_t i) { return i < d.size() ? d[i] : uint8_t{0}; };
     const unsigned doubled = width == 2 ? (at(0) << 8 | at(1)) : at(0);
-    config_.coding = static_cast<uint16_t>(doubled >> 1);
+    const auto coding = static_cast<uint16_t>(doubled >> 1);
+    const auto& accepted = config_.acceptedCodings;
+    if (!accepted.empty() && std::find(accepted.begin(), accepted.end(), coding) == accepted.end())
+        return {{refusal()}};
+    config_.coding = coding;
     config_.workshopCode = static_cast<uint16_t>(at(width) << 8 | at(width + 1));
     return identification();
 }

@@ -75,6 +75,7 @@ struct Kw1281UnitConfig {
     std::array<std::string, 2> extendedIdentification;  // both empty: none
     std::optional<uint16_t> coding;                     // none: the coding block is a lone 00
     uint8_t codingBytes = 1;                            // width of the coding on the wire
+    std::vector<uint16_t> acceptedCodings;              // empty: any coding is accepted
     uint16_t workshopCode = 0;
     std::optional<uint16_t> loginCode;  // none: every login is refused
 
