@@ -73,13 +73,19 @@ int askThenTwoAcks(LinkPort& port, DiagSession& session, const Kw1281Block& bloc
     return refused ? kw1281_result::Refused : 0;
 }
 
+// Whether the first block of an answer is still to be received, or already in
+// session.kw1281Block (received to see what kind of answer it starts).
+enum class FirstBlock { ToReceive, InHand };
+
 // Reads answer blocks while they carry `title`, hands each one's data and its
 // number in the answer (from 1) to `store` and acknowledges it. Returns the
 // title of the first other block, or -2/-3 (also for an answer without end).
 int readBlocksWhile(LinkPort& port, DiagSession& session, uint8_t title,
-                    const std::function<void(Data, int)>& store) {
+                    const std::function<void(Data, int)>& store,
+                    FirstBlock first = FirstBlock::ToReceive) {
     for (int number = 1; number <= kMostAnswerBlocks; ++number) {
-        if (!kw1281::receiveBlock(port, session)) return NoAnswer;
+        const bool inHand = number == 1 && first == FirstBlock::InHand;
+        if (!inHand && !kw1281::receiveBlock(port, session)) return NoAnswer;
         const Kw1281ReceivedBlock& block = session.kw1281Block;
         if (block.title() != title) return block.title();
         store(block.data(), number);
@@ -132,10 +138,11 @@ void clearKw1281Identification(ControlUnitIdentification& id) {
     id.workshopCodeValue = 0;
 }
 
-int readIdentificationAnswer(LinkPort& port, DiagSession& session) {
+int readIdentificationAnswer(LinkPort& port, DiagSession& session,
+                             FirstBlock first = FirstBlock::ToReceive) {
     ControlUnitIdentification& id = session.identification;
     bool extended = false;
-    const int end = readBlocksWhile(port, session, Text, [&](Data data, int number) {
+    const auto store = [&](Data data, int number) {
         switch (number) {
             case 1: {
                 clearKw1281Identification(id);
@@ -156,7 +163,8 @@ int readIdentificationAnswer(LinkPort& port, DiagSession& session) {
             default:
                 break;
         }
-    });
+    };
+    const int end = readBlocksWhile(port, session, Text, store, first);
     if (end < 0) return end;
     if (end == Refused) return kw1281_result::Refused;
     return extended ? kw1281_result::MoreIdentification : 0;
@@ -309,10 +317,15 @@ Kw1281Block kw1281CodingBlock(uint16_t coding, uint16_t workshopCode, uint8_t un
 }
 
 int kw1281WriteCoding(LinkPort& port, DiagSession& session) {
-    return sendRequest(port, session,
-                       kw1281CodingBlock(static_cast<uint16_t>(session.codingValueInput),
-                                         static_cast<uint16_t>(session.workshopCodeInput),
-                                         session.identification.codingBytes));
+    const Kw1281Block coding = kw1281CodingBlock(static_cast<uint16_t>(session.codingValueInput),
+                                                 static_cast<uint16_t>(session.workshopCodeInput),
+                                                 session.identification.codingBytes);
+    if (const int result = ask(port, session, coding); result != 0) return result;
+    return session.kw1281Block.title() == Text ? 0 : kw1281_result::Refused;
+}
+
+int kw1281ReadCodingIdentification(LinkPort& port, DiagSession& session) {
+    return readIdentificationAnswer(port, session, FirstBlock::InHand);
 }
 
 int kw1281OutputTest(LinkPort& port, DiagSession& session) {

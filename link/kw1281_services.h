@@ -45,9 +45,15 @@ int kw1281ReadBasicSetting(LinkPort& port, DiagSession& session);
 int kw1281ReadReadiness(LinkPort& port, DiagSession& session);
 // 88: logs in with loginCode and the workshop code.
 int kw1281Login(LinkPort& port, DiagSession& session);
-// 91: sends codingValueInput and workshopCodeInput; the unit answers with its
-// identification, which 80 reads.
+// 91: sends codingValueInput and workshopCodeInput and reads the unit's
+// verdict: 0 accepted, 1 refused (title 0x0A, or any answer but its
+// identification). A unit answers a coding it accepts with its identification,
+// whose first block then waits in session.kw1281Block, not yet acknowledged,
+// for kw1281ReadCodingIdentification.
 int kw1281WriteCoding(LinkPort& port, DiagSession& session);
+// After an accepted coding: the identification that answers it, from the block
+// already received on, with the results of 80.
+int kw1281ReadCodingIdentification(LinkPort& port, DiagSession& session);
 // 92: steps to the next output test element.
 int kw1281OutputTest(LinkPort& port, DiagSession& session);
 // 93, 94, 95: reads adaptationChannel, tests or saves adaptationNewValue.

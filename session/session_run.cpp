@@ -157,6 +157,20 @@ std::vector<RequestRow> SessionRun::kw1281Rows() {
     const std::vector<RequestOutcome> anyAnswer{{.result = 0}, {.result = 1}};
     const std::vector<RequestOutcome> ended{{.result = 0, .endsLink = true},
                                             {.result = 1, .endsLink = true}};
+    // A unit answers a coding it accepts with its identification: the acceptance
+    // is posted as soon as that answer starts, then the identification is read
+    // with the outcomes of 80, so the screens show the new coding. A refusal,
+    // told apart from the identification's own results, keeps the link.
+    constexpr int kCodingRefused = 2;
+    const std::function<int()> writeCoding = [this] {
+        const int verdict = kw1281WriteCoding(port_, session_);
+        if (verdict == kw1281_result::Refused) return kCodingRefused;
+        if (verdict != 0) return verdict;
+        post(EvKw1281CodingAccepted);
+        return kw1281ReadCodingIdentification(port_, session_);
+    };
+    std::vector<RequestOutcome> coding = identification;
+    coding.push_back({.result = kCodingRefused, .event = EvCodingRefused});
     return {
         {Kw1281Idle,
          false,
@@ -212,11 +226,7 @@ std::vector<RequestRow> SessionRun::kw1281Rows() {
           {.result = 2},
           {.result = 3}}},
         {Kw1281StartBasicSetting, false, Kw1281ReadBasicSetting, call(kw1281KeepAlive), anyAnswer},
-        {Kw1281WriteCoding,
-         false,
-         Kw1281Identify,
-         call(kw1281WriteCoding),
-         {{.result = 0, .event = EvKw1281CodingAccepted}}},
+        {Kw1281WriteCoding, false, Kw1281Idle, writeCoding, coding},
         {Kw1281OutputTest,
          false,
          Kw1281Idle,

@@ -256,7 +256,7 @@ TEST_F(Kw1281DemoEngine, ClearingAndCoding) {
     session.workshopCodeInput = 4321;
     ASSERT_EQ(kw1281WriteCoding(port, session), 0);
     // The unit answers the coding with its identification.
-    ASSERT_EQ(kw1281ReadIdentification(port, session), 0);
+    ASSERT_EQ(kw1281ReadCodingIdentification(port, session), 0);
     EXPECT_EQ(session.identification.coding, "07501");
     EXPECT_EQ(session.identification.workshopCode, "04321");
     ASSERT_EQ(kw1281ReadIdentificationAgain(port, session), 0);
@@ -293,9 +293,42 @@ TEST(Kw1281Coding, UnitsOfEitherWidthStoreTheCodingSent) {
         link.session.codingValueInput = 3;
         link.session.workshopCodeInput = 12;
         ASSERT_EQ(kw1281WriteCoding(link.port(), link.session), 0);
-        ASSERT_EQ(kw1281ReadIdentification(link.port(), link.session), 0);
+        ASSERT_EQ(kw1281ReadCodingIdentification(link.port(), link.session), 0);
         EXPECT_EQ(link.session.identification.coding, "00003") << int(address);
         EXPECT_EQ(link.session.identification.workshopCode, "00012") << int(address);
+        ASSERT_EQ(kw1281EndCommunication(link.port(), link.session), 0);
+    }
+}
+
+TEST(Kw1281Coding, ARefusedCodingLeavesTheUnitAsItWasAndTheLinkUp) {
+    const std::string profile = R"({"kw1281Units": [
+        {"address": "08", "coding": 5, "workshopCode": 7, "acceptedCodings": [3, 5]},
+        {"address": "17", "partNumber": "4B0920900N"}]})";
+    const struct {
+        uint8_t address;
+        uint32_t coding;
+        int result;
+        const char* codingAfter;
+    } cases[] = {
+        {0x08, 4, kw1281_result::Refused, "00005"},  // not among the unit's codings
+        {0x17, 3, kw1281_result::Refused, ""},       // a unit without coding
+        {0x08, 3, 0, "00003"},
+    };
+    Kw1281Connection link(SimTransport::InProcess, profile);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.coding);
+        ASSERT_EQ(link.connect(c.address), 2);
+        ASSERT_EQ(link.identify(), 0);
+        link.session.codingValueInput = c.coding;
+        link.session.workshopCodeInput = 12;
+        ASSERT_EQ(kw1281WriteCoding(link.port(), link.session), c.result);
+        if (c.result == 0) {
+            ASSERT_EQ(kw1281ReadCodingIdentification(link.port(), link.session), 0);
+        } else {
+            ASSERT_EQ(kw1281KeepAlive(link.port(), link.session), 0);
+            ASSERT_EQ(kw1281ReadIdentificationAgain(link.port(), link.session), 0);
+        }
+        EXPECT_EQ(link.session.identification.coding, c.codingAfter);
         ASSERT_EQ(kw1281EndCommunication(link.port(), link.session), 0);
     }
 }

@@ -113,6 +113,31 @@ TEST_F(SessionThreadTest, Kw1281RequestsAndTheLoopsThatAnotherCodeStops) {
     expectRunEnded();
 }
 
+TEST_F(SessionThreadTest, Kw1281CodingIsAnnouncedOnlyWhenTheUnitTakesIt) {
+    start(0x08, line_kind::KLine,
+          R"({"kw1281Units": [{"address": "08", "coding": 5, "workshopCode": 7,
+                               "acceptedCodings": [3, 5]}]})");
+    ASSERT_TRUE(events.waitFor(EvLinkAlive));
+    session.workshopCodeInput = 12;
+    session.codingValueInput = 4;
+    ASSERT_TRUE(request(Kw1281WriteCoding, EvCodingRefused));
+    // The refusal keeps the link: the session goes back to its keep-alive.
+    ASSERT_TRUE(events.waitFor(EvLinkAlive, events.count(EvLinkAlive) + 1));
+    EXPECT_EQ(events.count(EvKw1281CodingAccepted), 0u);
+    EXPECT_EQ(session.linkActive, 1);
+
+    session.codingValueInput = 3;
+    ASSERT_TRUE(request(Kw1281WriteCoding, EvKw1281CodingAccepted));
+    ASSERT_TRUE(events.waitFor(EvLinkAlive, events.count(EvLinkAlive) + 1));
+    // The unit's identification, which answers the coding, is read after the announcement.
+    const auto afterCoding = events.eventsFrom(EvKw1281CodingAccepted);
+    ASSERT_GE(afterCoding.size(), 3u);
+    EXPECT_EQ(std::vector<int>(afterCoding.begin(), afterCoding.begin() + 3),
+              (std::vector<int>{EvKw1281CodingAccepted, EvKw1281Identification, EvLinkAlive}));
+    EXPECT_EQ(session.identification.coding, "00003");
+    EXPECT_EQ(events.count(EvKw1281LinkLost), 0u);
+}
+
 TEST_F(SessionThreadTest, Kw1281EndOfCommunicationEndsTheRunQuietly) {
     start(0x17, line_kind::KLine);
     ASSERT_TRUE(events.waitFor(EvLinkAlive));
