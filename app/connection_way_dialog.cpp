@@ -1,10 +1,10 @@
 #include "app/connection_way_dialog.h"
 
-#include "app/config_file.h"
-#include "app/config_keys.h"
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/message_box.h"
+#include "config/config_file.h"
+#include "config/config_keys.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/message_box.h"
 
 namespace hd {
 namespace {

@@ -12,9 +12,9 @@
 #include <optional>
 #include <string>
 
-#include "app/file_locations.h"
-#include "app/main_form.h"
-#include "app/message_box.h"
+#include "config/file_locations.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
 #include "app/shell.h"
 #include "link/port_setting.h"
 

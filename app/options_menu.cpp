@@ -4,16 +4,16 @@
 #include <QShowEvent>
 #include <array>
 
-#include "app/file_dialog.h"
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/layout.h"
-#include "app/main_form.h"
-#include "app/message_box.h"
-#include "app/screen_library.h"
-#include "app/screen_set.h"
-#include "session/dispatch_actions.h"
-#include "session/session_context.h"
+#include "shell/file_dialog.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/layout.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
+#include "shell/screen_library.h"
+#include "shell/screen_set.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

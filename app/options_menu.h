@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "app/shape_button.h"
+#include "shell/shape_button.h"
 
 namespace hd {
 

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <array>
 
-#include "app/layout.h"
-#include "app/main_form.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
-#include "session/dispatch_actions.h"
-#include "session/session_context.h"
+#include "shell/layout.h"
+#include "shell/main_form.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "app/shape_button.h"
-#include "session/dispatch_targets.h"
+#include "shell/shape_button.h"
+#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 

@@ -4,7 +4,7 @@
 #include "app/connection_way_dialog.h"
 #include "app/options_menu.h"
 #include "app/resume_screen.h"
-#include "app/screen_set.h"
+#include "shell/screen_set.h"
 #include "app/status_screen.h"
 #include "app/window_size_dialog.h"
 #include "report/header_lines_dialog.h"

@@ -3,15 +3,15 @@
 #include <QApplication>
 #include <QProxyStyle>
 
-#include "app/config_file.h"
-#include "app/config_keys.h"
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/message_box.h"
-#include "app/screen_library.h"
-#include "app/window_sizes.h"
-#include "session/session_context.h"
+#include "config/config_file.h"
+#include "config/config_keys.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
+#include "shell/screen_library.h"
+#include "config/window_sizes.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "app/screen_set.h"
+#include "shell/screen_set.h"
 
 namespace hd {
 

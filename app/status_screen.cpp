@@ -5,16 +5,16 @@
 #include <array>
 #include <string>
 
-#include "app/global_settings.h"
-#include "app/layout.h"
-#include "app/main_form.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
+#include "config/global_settings.h"
+#include "shell/layout.h"
+#include "shell/main_form.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 #include "data/control_unit_catalogue.h"
 #include "link/port_setting.h"
 #include "session/connection_attempts.h"
-#include "session/dispatch_actions.h"
-#include "session/session_context.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

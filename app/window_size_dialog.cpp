@@ -4,11 +4,11 @@
 #include <array>
 #include <span>
 
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/screen_library.h"
-#include "app/window_sizes.h"
-#include "session/session_context.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/screen_library.h"
+#include "config/window_sizes.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

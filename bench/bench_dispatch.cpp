@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/message_box.h"
-#include "app/screen_set.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
+#include "shell/screen_set.h"
 #include "app/status_screen.h"
 #include "link/connection.h"
 #include "screens/function_menu.h"
-#include "session/session_context.h"
+#include "dispatch/session_context.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <thread>
 
-#include "app/global_settings.h"
+#include "config/global_settings.h"
 #include "bench/soak_faults.h"
 #include "link/connection.h"
 #include "session/connection_attempts.h"

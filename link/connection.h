@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

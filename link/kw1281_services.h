@@ -11,7 +11,7 @@
 
 #include "link/kw1281_transport.h"
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

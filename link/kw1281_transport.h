@@ -12,7 +12,7 @@
 #include <span>
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

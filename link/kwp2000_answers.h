@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "link/kwp2000_message.h"
-#include "session/diag_session.h"
+#include "record/kwp2000_message.h"
+#include "record/diag_session.h"
 
 namespace hd::kwp2000 {
 

@@ -11,7 +11,7 @@
 // be sent; -3 no valid answer. Every result but 0 and 1 means the link is lost.
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd::kwp2000 {
 

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "link/kwp2000_message.h"
+#include "record/kwp2000_message.h"
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

@@ -4,8 +4,8 @@
 // what to do and relays its progress reports as events.
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
-#include "session/event_sink.h"
+#include "record/diag_session.h"
+#include "record/event_sink.h"
 
 namespace hd {
 

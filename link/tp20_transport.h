@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/can_frame.h"
-#include "link/kwp2000_message.h"
+#include "record/can_frame.h"
+#include "record/kwp2000_message.h"
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/config_file.h"
-#include "app/config_keys.h"
-#include "app/file_locations.h"
+#include "config/config_file.h"
+#include "config/config_keys.h"
+#include "config/file_locations.h"
 
 namespace hd {
 

@@ -1,6 +1,6 @@
 #include "report/header_lines_dialog.h"
 
-#include "app/message_box.h"
+#include "shell/message_box.h"
 #include "report/header_lines.h"
 
 namespace hd {

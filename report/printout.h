@@ -8,7 +8,7 @@
 
 #include "report/header_lines.h"
 #include "report/printout_layout.h"
-#include "session/dispatch_targets.h"
+#include "dispatch/dispatch_targets.h"
 
 class QPrinter;
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "report/report_file.h"
+#include "report_file/report_file.h"
 
 namespace hd {
 namespace {

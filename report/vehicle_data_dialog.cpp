@@ -4,15 +4,15 @@
 #include <QLocale>
 #include <filesystem>
 
-#include "app/atomic_file.h"
-#include "app/file_dialog.h"
-#include "app/file_locations.h"
-#include "app/message_box.h"
-#include "app/screen_controls.h"
+#include "config/atomic_file.h"
+#include "shell/file_dialog.h"
+#include "config/file_locations.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
 #include "report/header_lines.h"
 #include "report/printout.h"
-#include "session/dispatch_actions.h"
-#include "session/session_context.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -7,7 +7,7 @@
 #include <QDateTime>
 
 #include "report/report_dialog.h"
-#include "report/report_file.h"
+#include "report_file/report_file.h"
 
 namespace hd {
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <span>
 
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 #include "screens/screen_fields.h"
-#include "session/dispatch_actions.h"
-#include "session/event_loop_wait.h"
-#include "session/event_results.h"
-#include "session/session_context.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
+#include "record/event_results.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

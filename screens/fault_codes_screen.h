@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "app/activity_light.h"
-#include "app/shape_button.h"
+#include "shell/activity_light.h"
+#include "shell/shape_button.h"
 #include "screens/full_screen.h"
-#include "session/dispatch_targets.h"
-#include "session/fault_detail_lines.h"
+#include "dispatch/dispatch_targets.h"
+#include "record/fault_detail_lines.h"
 
 namespace hd {
 

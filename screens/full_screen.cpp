@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QPainter>
 
-#include "app/main_form.h"
-#include "app/screen_library.h"
-#include "session/session_context.h"
+#include "shell/main_form.h"
+#include "shell/screen_library.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

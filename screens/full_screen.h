@@ -9,8 +9,8 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/background_image.h"
-#include "app/layout.h"
+#include "shell/background_image.h"
+#include "shell/layout.h"
 
 namespace hd {
 

@@ -4,15 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/message_box.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 #include "screens/screen_fields.h"
-#include "session/dispatch_actions.h"
-#include "session/event_loop_wait.h"
-#include "session/session_context.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

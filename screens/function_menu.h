@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <array>
 
-#include "app/activity_light.h"
-#include "app/shape_button.h"
+#include "shell/activity_light.h"
+#include "shell/shape_button.h"
 #include "screens/full_screen.h"
-#include "session/dispatch_targets.h"
+#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 

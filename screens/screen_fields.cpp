@@ -1,6 +1,6 @@
 #include "screens/screen_fields.h"
 
-#include "app/screen_controls.h"
+#include "shell/screen_controls.h"
 
 namespace hd {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/layout.h"
-#include "session/diag_session.h"
+#include "shell/layout.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

@@ -5,14 +5,14 @@
 #include <array>
 #include <vector>
 
-#include "app/global_settings.h"
-#include "app/message_box.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
+#include "config/global_settings.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 #include "data/control_unit_catalogue.h"
 #include "session/connection_attempts.h"
-#include "session/dispatch_actions.h"
-#include "session/session_context.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "app/shape_button.h"
+#include "shell/shape_button.h"
 #include "screens/full_screen.h"
 
 namespace hd {

@@ -4,11 +4,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
-#include "app/main_form.h"
-#include "app/screen_controls.h"
-#include "app/screen_library.h"
+#include "shell/main_form.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 #include "screens/full_screen.h"
-#include "session/session_context.h"
+#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

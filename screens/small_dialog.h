@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "app/layout.h"
-#include "app/shape_button.h"
-#include "session/dispatch_targets.h"
+#include "shell/layout.h"
+#include "shell/shape_button.h"
+#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 
 namespace hd {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
-#include "session/event_sink.h"
+#include "record/diag_session.h"
+#include "record/event_sink.h"
 #include "session/request_table.h"
 
 namespace hd {

@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
-#include "session/event_sink.h"
+#include "record/diag_session.h"
+#include "record/event_sink.h"
 #include "session/session_run.h"
 
 namespace hd {

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "link/can_frame.h"
+#include "record/can_frame.h"
 #include "link/clock.h"
 
 namespace hd::sim {

@@ -1,10 +1,10 @@
-#include "app/screen_library.h"
+#include "shell/screen_library.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "app/window_sizes.h"
+#include "config/window_sizes.h"
 
 namespace hd {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/config_file.h"
-#include "app/global_settings.h"
-#include "app/window_sizes.h"
+#include "config/config_file.h"
+#include "config/global_settings.h"
+#include "config/window_sizes.h"
 
 namespace hd {
 namespace {

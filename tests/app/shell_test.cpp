@@ -11,11 +11,11 @@
 #include <string>
 #include <utility>
 
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/main_form.h"
-#include "app/screen_library.h"
-#include "app/window_sizes.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
+#include "shell/screen_library.h"
+#include "config/window_sizes.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 

@@ -6,8 +6,8 @@
 #include "data/coded_text_file.h"
 #include "data/label_files.h"
 #include "data_fixture.h"
-#include "tools/data_file_kinds.h"
-#include "tools/text_source.h"
+#include "tools/datatool/data_file_kinds.h"
+#include "tools/datatool/text_source.h"
 
 namespace hd::datatool {
 namespace {

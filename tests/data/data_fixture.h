@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "tools/data_file_kinds.h"
-#include "tools/text_source.h"
+#include "tools/datatool/data_file_kinds.h"
+#include "tools/datatool/text_source.h"
 
 namespace hd::test {
 

@@ -10,8 +10,8 @@
 #include "data/fault_texts.h"
 #include "data/label_files.h"
 #include "data_fixture.h"
-#include "tools/data_file_kinds.h"
-#include "tools/text_source.h"
+#include "tools/datatool/data_file_kinds.h"
+#include "tools/datatool/text_source.h"
 
 namespace hd {
 namespace {

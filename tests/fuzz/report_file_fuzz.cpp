@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "report/report_file.h"
+#include "report_file/report_file.h"
 
 namespace {
 

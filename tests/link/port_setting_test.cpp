@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/link_port.h"
-#include "link/port_factory.h"
+#include "ports/port_factory.h"
 
 namespace hd {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/port_factory.h"
+#include "ports/port_factory.h"
 #include "link/transfer_result.h"
 #include "support/child_process.h"
 

@@ -5,7 +5,7 @@
 
 #include <QPdfWriter>
 
-#include "report/report_file.h"
+#include "report_file/report_file.h"
 #include "report/report_fixture.h"
 #include "support/ui_wait.h"
 

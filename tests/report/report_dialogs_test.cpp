@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 
 #include "report/report_fixture.h"
-#include "session/dispatch_actions.h"
+#include "dispatch/dispatch_actions.h"
 #include "support/ui_wait.h"
 
 namespace hd {

@@ -2,7 +2,7 @@
 // with checked-in files, and the reader on good, short, long, old and damaged
 // files.
 
-#include "report/report_file.h"
+#include "report_file/report_file.h"
 
 #include <gtest/gtest.h>
 

@@ -11,11 +11,11 @@
 #include <iterator>
 #include <string>
 
-#include "app/config_file.h"
-#include "app/config_keys.h"
-#include "app/file_dialog.h"
-#include "app/file_locations.h"
-#include "app/window_sizes.h"
+#include "config/config_file.h"
+#include "config/config_keys.h"
+#include "shell/file_dialog.h"
+#include "config/file_locations.h"
+#include "config/window_sizes.h"
 #include "report/header_lines_dialog.h"
 #include "report/print_dialog.h"
 #include "report/printout.h"

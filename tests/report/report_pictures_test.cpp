@@ -7,7 +7,7 @@
 #include <QPdfWriter>
 #include <cstdlib>
 
-#include "app/screen_library.h"
+#include "shell/screen_library.h"
 #include "report/report_fixture.h"
 
 namespace hd {

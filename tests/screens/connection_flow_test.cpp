@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "app/screen_library.h"
+#include "shell/screen_library.h"
 #include "screen_program.h"
 
 namespace hd {

@@ -7,10 +7,10 @@
 #include <QCloseEvent>
 #include <nlohmann/json.hpp>
 
-#include "app/file_dialog.h"
+#include "shell/file_dialog.h"
 #include "app/options_menu.h"
-#include "app/screen_library.h"
-#include "app/screen_resource_set.h"
+#include "shell/screen_library.h"
+#include "resources/screen_resource_set.h"
 #include "report/print_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <optional>
 
-#include "app/file_dialog.h"
-#include "app/file_locations.h"
-#include "app/layout.h"
+#include "shell/file_dialog.h"
+#include "config/file_locations.h"
+#include "shell/layout.h"
 #include "app/options_menu.h"
 #include "screen_program.h"
 #include "support/fake_screens.h"

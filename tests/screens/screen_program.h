@@ -10,18 +10,18 @@
 #include <memory>
 #include <string>
 
-#include "app/file_locations.h"
-#include "app/global_settings.h"
-#include "app/main_form.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/main_form.h"
 #include "app/resume_screen.h"
 #include "app/shell.h"
 #include "app/status_screen.h"
-#include "app/window_sizes.h"
+#include "config/window_sizes.h"
 #include "data/fault_texts.h"
 #include "link/clock.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
-#include "session/session_context.h"
+#include "dispatch/session_context.h"
 #include "support/demo_profile.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"

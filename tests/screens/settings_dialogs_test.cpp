@@ -10,7 +10,7 @@
 
 #include "app/connection_way_dialog.h"
 #include "app/options_menu.h"
-#include "app/screen_library.h"
+#include "shell/screen_library.h"
 #include "app/window_size_dialog.h"
 #include "screen_program.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "app/layout.h"
+#include "shell/layout.h"
 #include "app/resume_screen.h"
 #include "app/status_screen.h"
 #include "data/control_unit_catalogue.h"

@@ -8,7 +8,7 @@
 #include <mutex>
 #include <vector>
 
-#include "session/event_sink.h"
+#include "record/event_sink.h"
 
 namespace hd::test {
 

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/activity_light.h"
-#include "app/main_form.h"
-#include "app/screen_set.h"
-#include "session/dispatch_targets.h"
-#include "session/event_results.h"
-#include "session/session_context.h"
+#include "shell/activity_light.h"
+#include "shell/main_form.h"
+#include "shell/screen_set.h"
+#include "dispatch/dispatch_targets.h"
+#include "record/event_results.h"
+#include "dispatch/session_context.h"
 #include "support/message_recorder.h"
 
 namespace hd::test {

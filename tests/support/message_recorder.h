@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "app/message_box.h"
+#include "shell/message_box.h"
 
 namespace hd::test {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <vector>
 
-#include "link/can_frame.h"
+#include "record/can_frame.h"
 #include "link/interface_framing.h"
 #include "link/port_backend.h"
 

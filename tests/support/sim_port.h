@@ -9,7 +9,7 @@
 
 #include "child_process.h"
 #include "link/link_port.h"
-#include "link/port_factory.h"
+#include "ports/port_factory.h"
 #include "sim/sim_port_backend.h"
 
 namespace hd::test {

@@ -11,9 +11,9 @@
 #include <optional>
 
 #include "link/clock.h"
-#include "session/diag_session.h"
-#include "session/event_results.h"
-#include "session/event_sink.h"
+#include "record/diag_session.h"
+#include "record/event_results.h"
+#include "record/event_sink.h"
 
 namespace hd::cli {
 

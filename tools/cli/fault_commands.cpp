@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data/fault_texts.h"
-#include "session/fault_detail_lines.h"
+#include "record/fault_detail_lines.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/fault_reading.h"
 

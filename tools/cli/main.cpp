@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/file_locations.h"
+#include "config/file_locations.h"
 #include "link/clock.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/run_settings.h"

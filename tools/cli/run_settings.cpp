@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "app/config_keys.h"
-#include "app/file_locations.h"
+#include "config/config_keys.h"
+#include "config/file_locations.h"
 #include "link/port_setting.h"
 #include "tools/cli/exit_status.h"
 

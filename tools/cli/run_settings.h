@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "app/config_file.h"
-#include "app/global_settings.h"
+#include "config/config_file.h"
+#include "config/global_settings.h"
 #include "tools/cli/command_line.h"
 
 namespace hd::cli {

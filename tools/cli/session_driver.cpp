@@ -6,7 +6,7 @@
 
 #include "link/clock.h"
 #include "link/connection.h"
-#include "link/port_factory.h"
+#include "ports/port_factory.h"
 #include "session/connection_attempts.h"
 #include "tools/cli/exit_status.h"
 

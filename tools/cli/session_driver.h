@@ -13,7 +13,7 @@
 #include <string>
 
 #include "link/link_port.h"
-#include "session/diag_session.h"
+#include "record/diag_session.h"
 #include "session/session_thread.h"
 #include "tools/cli/event_queue.h"
 #include "tools/cli/run_settings.h"

@@ -1,0 +1,212 @@
+#include "config/config_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <charconv>
+#include <cstdint>
+
+#include "config/atomic_file.h"
+
+namespace hd {
+namespace {
+
+// Larger files are not configuration files; reading them could exhaust memory.
+constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+std::string_view trimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return std::ranges::equal(a, b, [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
+enum class FileRead { Read, Missing, Failed };
+
+// The whole file into `text`. Missing when there is no such file; Failed when
+// it is there but its bytes cannot all be had. A pipe or a device fails at
+// once rather than blocking.
+FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    struct stat status {};
+    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                 static_cast<std::uintmax_t>(status.st_size) <= kMaxFileSize;
+    std::array<char, 65536> buffer;
+    while (whole) {
+        const ssize_t count = ::read(fd, buffer.data(), buffer.size());
+        if (count == 0) break;
+        if (count < 0) {
+            whole = errno == EINTR;
+            continue;
+        }
+        text.append(buffer.data(), static_cast<size_t>(count));
+        whole = text.size() <= kMaxFileSize;  // it may grow while being read
+    }
+    ::close(fd);
+    return whole ? FileRead::Read : FileRead::Failed;
+}
+
+}  // namespace
+
+ConfigFile ConfigFile::load(const std::filesystem::path& path) {
+    std::string text;
+    switch (readConfigurationFile(path, text)) {
+        case FileRead::Read:
+            return parse(text);
+        case FileRead::Missing:
+            return {};
+        case FileRead::Failed:
+            break;
+    }
+    ConfigFile unread;
+    unread.unreadFile_ = path;
+    return unread;
+}
+
+ConfigFile ConfigFile::parse(std::string_view text) {
+    ConfigFile file;
+    if (text.empty()) return file;
+    file.finalLineFeed_ = text.back() == '\n';
+    if (file.finalLineFeed_) text.remove_suffix(1);
+    size_t start = 0;
+    while (true) {
+        const size_t end = text.find('\n', start);
+        file.lines_.push_back(parseLine(std::string(text.substr(start, end - start))));
+        if (end == std::string_view::npos) break;
+        start = end + 1;
+    }
+    const std::string& first = file.lines_.front().raw;
+    file.carriageReturns_ = !first.empty() && first.back() == '\r';
+    return file;
+}
+
+ConfigFile::Line ConfigFile::parseLine(std::string raw) {
+    Line line;
+    line.raw = std::move(raw);
+    std::string_view text = line.raw;
+    if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    text = trimmed(text);
+    if (text.starts_with('[')) {
+        const auto close = text.find(']');
+        if (close == std::string_view::npos) return line;
+        line.kind = Line::Kind::Section;
+        line.name = trimmed(text.substr(1, close - 1));
+        return line;
+    }
+    if (text.starts_with(';') || text.starts_with('#')) return line;
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) return line;
+    const std::string_view key = trimmed(text.substr(0, equals));
+    if (key.empty()) return line;
+    line.kind = Line::Kind::Entry;
+    line.name = key;
+    line.value = trimmed(text.substr(equals + 1));
+    return line;
+}
+
+std::string ConfigFile::text() const {
+    std::string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += lines_[i].raw;
+    }
+    if (finalLineFeed_ && !lines_.empty()) out += '\n';
+    return out;
+}
+
+bool ConfigFile::save(const std::filesystem::path& path) const {
+    return !readFailed() && writeFileAtomically(path, text());
+}
+
+std::string ConfigFile::saveFailure(const std::filesystem::path& path) const {
+    if (readFailed())
+        return "Pliku nie udało się odczytać, więc pozostał bez zmian:\n" + unreadFile_.string();
+    return "Nie udało się zapisać pliku:\n" + path.string();
+}
+
+std::optional<size_t> ConfigFile::find(std::string_view section, std::string_view key) const {
+    bool inSection = false;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Section) inSection = sameName(line.name, section);
+        if (inSection && line.kind == Line::Kind::Entry && sameName(line.name, key)) return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<size_t> ConfigFile::sectionEnd(std::string_view section) const {
+    std::optional<size_t> end;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        const Line& line = lines_[i];
+        if (line.kind == Line::Kind::Section) {
+            if (end) break;
+            if (sameName(line.name, section)) end = i + 1;
+        } else if (end && !trimmed(line.raw).empty()) {
+            end = i + 1;
+        }
+    }
+    return end;
+}
+
+std::optional<std::string> ConfigFile::value(std::string_view section, std::string_view key) const {
+    const auto index = find(section, key);
+    if (!index) return std::nullopt;
+    return lines_[*index].value;
+}
+
+std::string ConfigFile::value(std::string_view section, std::string_view key,
+                              std::string_view fallback) const {
+    return value(section, key).value_or(std::string(fallback));
+}
+
+int ConfigFile::intValue(std::string_view section, std::string_view key, int fallback) const {
+    const auto text = value(section, key);
+    if (!text) return fallback;
+    int number = 0;
+    const char* end = text->data() + text->size();
+    const auto [stop, error] = std::from_chars(text->data(), end, number);
+    return error == std::errc{} && stop == end ? number : fallback;
+}
+
+std::string ConfigFile::newLine(std::string text) const {
+    if (carriageReturns_) text += '\r';
+    return text;
+}
+
+void ConfigFile::setValue(std::string_view section, std::string_view key, std::string_view value) {
+    std::string cleanValue(value);
+    std::ranges::replace_if(
+        cleanValue, [](char c) { return c == '\r' || c == '\n'; }, ' ');
+
+    if (const auto index = find(section, key)) {
+        Line& line = lines_[*index];
+        line = parseLine(newLine(line.name + "=" + cleanValue));
+        return;
+    }
+    Line entry = parseLine(newLine(std::string(key) + "=" + cleanValue));
+    if (const auto end = sectionEnd(section)) {
+        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(*end), std::move(entry));
+        return;
+    }
+    if (!lines_.empty() && !trimmed(lines_.back().raw).empty())
+        lines_.push_back(parseLine(newLine("")));
+    lines_.push_back(parseLine(newLine("[" + std::string(section) + "]")));
+    lines_.push_back(std::move(entry));
+    finalLineFeed_ = true;
+}
+
+}  // namespace hd

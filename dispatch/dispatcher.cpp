@@ -1,0 +1,86 @@
+#include "dispatch/dispatcher.h"
+
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_table.h"
+#include "dispatch/session_context.h"
+
+namespace hd {
+
+EventDispatcher::EventDispatcher(SessionContext& context, QTimer& timer)
+    : context_(context), timer_(&timer) {
+    timer.setInterval(1);
+    timer.setTimerType(Qt::PreciseTimer);
+    connect(&timer, &QTimer::timeout, this, &EventDispatcher::TimerTimer);
+}
+
+void EventDispatcher::postEvent(uint8_t code) {
+    EventResults results = copyAnnouncedResults(code, context_.session());
+    std::unique_lock lock(handOff_);
+    context_.session().event = code;
+    latest_ = {code, std::move(results)};
+    const uint64_t ticket = ++postedTicket_;
+    // Called by name: a queued functor would be built here and read on the
+    // other thread with only Qt's own (uninstrumented) locking between.
+    QMetaObject::invokeMethod(this, "enableTimer", Qt::QueuedConnection);
+    timerEnabled_.wait(lock, [&] { return enabledTicket_ >= ticket || userInterfaceWaiting_; });
+}
+
+void EventDispatcher::enableTimer() {
+    if (timer_) timer_->start();
+    {
+        std::lock_guard lock(handOff_);
+        ++enabledTicket_;  // queued calls arrive in the order they were posted
+    }
+    timerEnabled_.notify_all();
+}
+
+void EventDispatcher::runEnded(std::function<void()> markDone) {
+    {
+        std::lock_guard lock(handOff_);
+        pendingRunEnd_ = std::move(markDone);
+    }
+    QMetaObject::invokeMethod(this, "markRunEnded", Qt::QueuedConnection);
+}
+
+void EventDispatcher::markRunEnded() {
+    std::function<void()> markDone;
+    {
+        std::lock_guard lock(handOff_);
+        markDone.swap(pendingRunEnd_);
+    }
+    if (markDone) markDone();
+}
+
+void EventDispatcher::setUserInterfaceWaiting(bool waiting) {
+    {
+        std::lock_guard lock(handOff_);
+        userInterfaceWaiting_ = waiting;
+    }
+    timerEnabled_.notify_all();
+}
+
+void EventDispatcher::TimerTimer() {
+    if (timer_) timer_->stop();
+    if (stopped_) return;
+    PostedEvent event;
+    {
+        std::lock_guard lock(handOff_);
+        event = latest_;
+    }
+    dispatch(event);
+}
+
+void EventDispatcher::dispatch(const PostedEvent& event) {
+    context_.companions().awaitingEvent = 0;
+    if (const EventHandler handler = eventHandler(event.code)) {
+        try {
+            DispatchActions actions(context_, event);
+            handler(actions);
+        } catch (...) {
+            // A handler that fails is abandoned; the next event comes as usual.
+        }
+    }
+    emit eventHandled(event.code);
+}
+
+}  // namespace hd

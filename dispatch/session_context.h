@@ -1,0 +1,74 @@
+#pragma once
+// The program's one diagnosis session: the interface port, the shared session
+// record with its companions, the session thread and the event dispatcher.
+// The screens reach it through sessionContext().
+
+#include "link/link_port.h"
+#include "record/diag_session.h"
+#include "dispatch/dispatcher.h"
+#include "session/session_thread.h"
+
+namespace hd {
+
+class ScreenSet;
+class TForm1;
+
+// What startSession does once the interface is open.
+enum class SessionStart {
+    LinkOnly,    // nothing more: the caller only checks that the interface is there
+    Diagnostic,  // a run that connects to DiagSession::controlUnitAddress
+    SlowCodes,   // a run that serves one slow-code request without a vehicle connection
+};
+
+class SessionContext {
+public:
+    SessionContext(TForm1& mainForm, const ScreenSet& screens);
+    // Ends a run that is still going and waits for it.
+    ~SessionContext();
+    SessionContext(const SessionContext&) = delete;
+    SessionContext& operator=(const SessionContext&) = delete;
+
+    DiagSession& session() { return session_; }
+    SessionCompanions& companions() { return companions_; }
+    TForm1& mainForm() const { return mainForm_; }
+    const ScreenSet& screens() const { return screens_; }
+    EventDispatcher& dispatcher() { return dispatcher_; }
+    bool runGoing() const { return thread_.running(); }
+    bool portOpen() const { return port_.isOpen(); }
+
+    // startSession: opens the interface again and, but for LinkOnly, starts a
+    // run of the session thread. False, after the message, when the interface
+    // does not open.
+    bool startSession(SessionStart kind);
+    // startSessionThread: a run of the mode that the record holds, over the
+    // link that kLineFirst chooses.
+    bool startSessionThread();
+    // finishRun: the run counts as done at once and is asked to end; the
+    // forced end of a hanging run.
+    void finishRun();
+    // The program ends: no event reaches a screen any more, a run still going
+    // ends, and the port is closed.
+    void shutDown();
+
+private:
+    // A run still going is asked to end, and waited for, before the port is
+    // reopened or another run starts: one that was forced to end may still be
+    // in an exchange. It does not mark itself done: a caller that set the done
+    // flag to 0 before starting the next run sees 1 only when that run ends.
+    void endPreviousRun();
+    void waitForRunEnd();
+
+    TForm1& mainForm_;
+    const ScreenSet& screens_;
+    LinkPort port_;
+    DiagSession session_;
+    SessionCompanions companions_;
+    EventDispatcher dispatcher_;
+    SessionThread thread_;
+};
+
+// The context of this run of the program; it exists from the creation of the
+// screens to the end.
+SessionContext& sessionContext();
+
+}  // namespace hd

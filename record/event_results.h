@@ -1,0 +1,52 @@
+#pragma once
+// The results an event announces, copied from the session record when the
+// event is posted. The session thread goes on with its next exchange as soon
+// as it has posted, and a reading loop overwrites its result area at once; the
+// other side of the hand-off reads only the copy.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "data/fault_texts.h"
+#include "record/diag_session.h"
+
+namespace hd {
+
+struct FaultList {
+    std::vector<uint32_t> codes;
+    std::vector<uint8_t> status;
+    bool obdCodeFormat = false;
+
+    FaultRecordView view() const {
+        return {static_cast<uint32_t>(codes.size()), codes, status, obdCodeFormat};
+    }
+};
+
+// What the event announces; the rest stays empty.
+struct EventResults {
+    ControlUnitIdentification identification;
+    std::vector<MeasuredValue> values;  // block, basic setting, adaptation or output test
+    uint8_t basicSettingState = 0;      // 1 switched off, 2 switched on
+    uint8_t blockNumber = 0;            // the block read or refused
+    uint16_t adaptationValue = 0;
+    std::string singleReading;
+    uint32_t outputTestElement = 0;
+    FaultList faults;
+    std::vector<FaultDetail> faultDetails;
+    ReadinessResults readinessResults;
+    std::string readinessCode;
+    std::array<uint8_t, 4> slowDigits{};
+    uint8_t slowDigitCount = 0;
+};
+
+struct PostedEvent {
+    uint8_t code = 0;
+    EventResults results;
+};
+
+// On the session thread, right after the result area of `code` is written.
+EventResults copyAnnouncedResults(uint8_t code, const DiagSession& session);
+
+}  // namespace hd

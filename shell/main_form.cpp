@@ -1,0 +1,186 @@
+#include "shell/main_form.h"
+
+#include <QCloseEvent>
+#include <QScreen>
+#include <array>
+#include <string>
+
+#include "config/config_file.h"
+#include "config/config_keys.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
+#include "shell/layout.h"
+#include "shell/message_box.h"
+#include "shell/screen_library.h"
+#include "shell/screen_set.h"
+
+namespace hd {
+namespace {
+
+struct MainFormLayout {
+    int clientWidth;
+    int clientHeight;
+    int panelTop;
+    int panelHeight;
+    ControlPlacement szybkie;
+    ControlPlacement wolne;
+    ControlPlacement opcje;
+    ControlPlacement pomoc;
+    ControlPlacement koniec;
+};
+
+constexpr std::array<MainFormLayout, kWindowSizes.size()> kLayouts{{
+    {800,
+     600,
+     0,
+     600,
+     {62, 193, 323, 108, 28},
+     {62, 342, 323, 108, 28},
+     {464, 528, 150, 50, 18},
+     {304, 528, 150, 50, 18},
+     {624, 528, 150, 50, 18}},
+    {1024,
+     768,
+     0,
+     768,
+     {79, 247, 413, 138, 35},
+     {79, 437, 413, 138, 35},
+     {594, 677, 192, 64, 23},
+     {389, 677, 192, 64, 23},
+     {799, 677, 192, 64, 23}},
+    {1280,
+     1024,
+     32,
+     960,
+     {99, 308, 516, 172, 44},
+     {99, 547, 516, 172, 44},
+     {743, 844, 240, 80, 28},
+     {487, 844, 240, 80, 28},
+     {999, 844, 240, 80, 28}},
+}};
+
+}  // namespace
+
+TForm1::TForm1(const ScreenSet& screens)
+    : Panel(new QWidget(this)),
+      Tlo(new BackgroundImage(QStringLiteral("Tlo"), Panel)),
+      B_SZYBKIE(new ShapeButton(QStringLiteral("B_SZYBKIE"), QStringLiteral("TRANSMISJA\r\nSZYBKA"),
+                                Panel)),
+      B_WOLNE(new ShapeButton(QStringLiteral("B_WOLNE"), QStringLiteral("KODY\r\nWOLNE"), Panel)),
+      B_OPCJE(new ShapeButton(QStringLiteral("B_OPCJE"), QStringLiteral("Opcje"), Panel)),
+      B_POMOC(new ShapeButton(QStringLiteral("B_POMOC"), QStringLiteral("Pomoc"), Panel)),
+      B_KONIEC(new ShapeButton(QStringLiteral("B_KONIEC"), QStringLiteral("Koniec"), Panel)),
+      Timer(new QTimer(this)),
+      screens_(screens) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Harmodyne"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    QPalette black = palette();
+    black.setColor(QPalette::Window, Qt::black);
+    setPalette(black);
+    setAutoFillBackground(true);
+    resize(kLayouts.front().clientWidth, kLayouts.front().clientHeight);
+
+    Panel->setObjectName(QStringLiteral("Panel"));
+    Timer->setObjectName(QStringLiteral("Timer"));
+    Timer->setInterval(1);
+
+    connect(B_SZYBKIE, &QAbstractButton::clicked, this, &TForm1::B_SZYBKIEClick);
+    connect(B_WOLNE, &QAbstractButton::clicked, this, &TForm1::B_WOLNEClick);
+    connect(B_OPCJE, &QAbstractButton::clicked, this, &TForm1::B_OPCJEClick);
+    connect(B_POMOC, &QAbstractButton::clicked, this, &TForm1::B_POMOCClick);
+    connect(B_KONIEC, &QAbstractButton::clicked, this, &TForm1::B_KONIECClick);
+}
+
+void TForm1::applyLayout() {
+    const MainFormLayout& layout = rowForWindowSize(kLayouts);
+    setFixedSize(layout.clientWidth, layout.clientHeight);
+    Panel->setGeometry(0, layout.panelTop, layout.clientWidth, layout.panelHeight);
+    Tlo->setGeometry(Panel->rect());
+    Tlo->setPicture(screenPicture(slot::kMainBackground));
+
+    place(*B_SZYBKIE, layout.szybkie);
+    place(*B_WOLNE, layout.wolne);
+    place(*B_OPCJE, layout.opcje);
+    place(*B_POMOC, layout.pomoc);
+    place(*B_KONIEC, layout.koniec);
+    for (ShapeButton* large : {B_SZYBKIE, B_WOLNE})
+        large->setFace(screenPicture(slot::kLargeButton));
+    for (ShapeButton* small : {B_OPCJE, B_POMOC, B_KONIEC})
+        small->setFace(screenPicture(slot::kSmallButton));
+
+    if (const QScreen* display = screen()) {
+        const QRect area = display->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm1::FormShow() {
+    applyLayout();
+    const ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    applyConnectionWay(
+        config.value(config::kSectionConnection, config::kKeyConnectionWay, kDefaultConnectionWay),
+        globalSettings);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    emit closing();
+    FormClose();
+    QWidget::closeEvent(event);
+}
+
+// Ending the program: the window size is kept for the next start.
+void TForm1::FormClose() {
+    try {
+        saveWindowSize();
+        screenLibrary().unload();
+    } catch (...) {
+        // The program ends either way.
+    }
+}
+
+// The size the program laid itself out for, not the window's geometry: a
+// window manager that ignores the fixed size may have given it another, which
+// the next start would refuse. A configuration file that could not be read is
+// left as it is, and the user is told.
+void TForm1::saveWindowSize() {
+    ConfigFile config = ConfigFile::load(fileLocations().configFileToRead());
+    config.setValue(config::kSectionConfiguration, config::kKeyWidth,
+                    std::to_string(globalSettings.windowWidth));
+    config.setValue(config::kSectionConfiguration, config::kKeyHeight,
+                    std::to_string(globalSettings.windowHeight));
+    const std::filesystem::path& file = fileLocations().configFile();
+    if (!config.save(file))
+        showMessage(kMessageCaption,
+                    QStringLiteral("Nie udało się zapisać wielkości okna programu w pliku "
+                                   "konfiguracji.\n\n") +
+                        QString::fromStdString(config.saveFailure(file)),
+                    QMessageBox::Critical);
+}
+
+void TForm1::B_SZYBKIEClick() {
+    screens_.show(ScreenRole::ControlUnitSelection);
+}
+
+void TForm1::B_WOLNEClick() {
+    screens_.show(ScreenRole::SlowCodeChoice);
+}
+
+void TForm1::B_OPCJEClick() {
+    screens_.showModal(ScreenRole::OptionsMenu);
+}
+
+void TForm1::B_POMOCClick() {
+    screens_.showModal(ScreenRole::Help);
+}
+
+void TForm1::B_KONIECClick() {
+    close();
+}
+
+}  // namespace hd
