@@ -190,6 +190,8 @@ TEST(CliLoginAndCoding, TellWhetherTheUnitAccepted) {
     demoJson({"coding", "19", "0F0"}, 64);    // an odd number of digits
     demoJson({"coding", "01", "40000"}, 64);  // beyond a KW1281 coding
     demoJson({"coding", "02", "21"}, 1);      // the unit offers no coding
+    // A KW1281 unit without a coding answers the coding block with a refusal.
+    EXPECT_EQ(demoJson({"coding", "25", "3"}, 1).at("accepted"), false);
 }
 
 TEST(CliOutputTests, SequentialAndSelectiveTests) {
