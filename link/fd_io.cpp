@@ -1,6 +1,7 @@
 #include "link/fd_io.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,18 @@
 #include "link/transfer_result.h"
 
 namespace hd {
+
+namespace {
+
+// One write that raises no SIGPIPE: a socket whose peer has gone fails with
+// EPIPE or ECONNRESET like any other broken device. A tty never raises it.
+ssize_t writeSome(int fd, const uint8_t* data, size_t size) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n >= 0 || errno != ENOTSOCK) return n;
+    return ::write(fd, data, size);
+}
+
+}  // namespace
 
 bool waitForFd(int fd, short events, RealTimePoint deadline) {
     for (;;) {
@@ -27,7 +40,7 @@ bool waitForFd(int fd, short events, RealTimePoint deadline) {
 int writeAllFd(int fd, const uint8_t* data, size_t size, RealTimePoint deadline) {
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
+        const ssize_t n = writeSome(fd, data + done, size - done);
         if (n > 0) {
             done += static_cast<size_t>(n);
             continue;

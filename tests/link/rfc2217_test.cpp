@@ -5,6 +5,7 @@
 #include "ports/port_factory.h"
 #include "link/transfer_result.h"
 #include "support/child_process.h"
+#include "support/cutting_proxy.h"
 
 namespace hd {
 namespace {
@@ -59,6 +60,25 @@ TEST(Rfc2217Client, APeerThatClosesMidSequenceFailsTheReadCleanly) {
     ASSERT_TRUE(openLinkPort(port, address(server)));
     EXPECT_EQ(port.readByte(2000), 0x41);
     EXPECT_EQ(port.readByte(2000), transfer::Failed);
+}
+
+TEST(Rfc2217Client, WritesToAPeerThatHasGoneFailWithoutASignal) {
+    // Closed at once after accept, and reset after the opening negotiation.
+    for (const long cut : {0L, 1L}) {
+        test::CuttingProxy peer({.cutAfterClientBytes = cut});
+        LinkPort port;
+        ASSERT_TRUE(openLinkPort(port, peer.address())) << cut;
+        EXPECT_EQ(port.readByte(2000), transfer::Failed) << cut;
+        // The first write after the close may still be taken by the kernel;
+        // a later one meets the reset.
+        int written = transfer::Ok;
+        for (int i = 0; i < 100 && written == transfer::Ok; ++i) {
+            port.setDtr(false);
+            port.purge();
+            written = port.writeByte(0x55, 500);
+        }
+        EXPECT_EQ(written, transfer::Failed) << cut;
+    }
 }
 
 }  // namespace

@@ -17,12 +17,17 @@ namespace hd::test {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& argv) {
+    // What the child prints that readLine and readRest see.
+    enum class Capture { Output, OutputAndErrors };
+
+    explicit ChildProcess(const std::vector<std::string>& argv, Capture capture = Capture::Output) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (capture == Capture::OutputAndErrors)
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         std::vector<char*> args;
         for (const auto& a : argv)
