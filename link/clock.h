@@ -4,9 +4,21 @@
 // real speed; tests and the demo may run it faster (a scale above 1), which
 // shortens every real wait by that factor and leaves all protocol figures as
 // they are.
+//
+// Tests of the in-process simulator run it on simulated time instead: the
+// threads that do protocol work ("participants") wait only through this clock,
+// and time stands still while any of them runs. When all of them wait, time
+// jumps to the earliest end among their waits. A test then runs as fast as the
+// processor allows, however loaded the machine, and every byte goes out at the
+// same protocol instant on every run.
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 namespace hd {
 
@@ -20,6 +32,11 @@ namespace clock {
 void setScale(double factor);
 double scale();
 
+// Switches simulated time on or off, while no participant exists (else throws
+// std::logic_error). Protocol time goes on from where it stood.
+void useSimulatedTime(bool on);
+bool simulated();
+
 // Protocol time since the program started.
 ProtocolDuration now();
 
@@ -28,6 +45,10 @@ RealTimePoint realDeadlineAfter(ProtocolDuration delay);
 inline RealTimePoint realDeadlineAfterMs(int64_t ms) {
     return realDeadlineAfter(std::chrono::milliseconds(ms));
 }
+
+// The present on the scale of the deadlines above: the monotonic clock, or on
+// simulated time the simulated instant, which those deadlines then are.
+RealTimePoint realNow();
 
 // Converts a protocol duration into the real duration it takes at the current scale.
 std::chrono::nanoseconds toReal(ProtocolDuration delay);
@@ -38,6 +59,93 @@ void sleepUntilPrecise(RealTimePoint deadline);
 
 // Sleeps `delay` of protocol time without spinning (coarse; for the simulator).
 void sleepFor(ProtocolDuration delay);
+
+// Gives the processor away for a real duration, whatever the scale; on
+// simulated time that much protocol time passes instead.
+void pause(std::chrono::nanoseconds duration);
+
+// On simulated time the waits of a thread that is no participant keep real
+// time: their ends only guard against a hang, and the time of the
+// participants never waits for them. Such a thread may write to and notify a
+// participant (a test, a screen).
+
+class Enrolment;
+struct Party;
+
+// The calling thread takes part in simulated time while this lives (nothing
+// happens on real time). A thread that the participants wait for must be one
+// from before its first step: startParticipant enrols it on the thread that
+// starts it, so that time cannot run ahead while the new thread gets going.
+class Participant {
+public:
+    Participant();
+    explicit Participant(Enrolment&& enrolment);
+    ~Participant();
+    Participant(const Participant&) = delete;
+    Participant& operator=(const Participant&) = delete;
+
+private:
+    std::unique_ptr<Party> party_;
+};
+
+// A participant counted before its thread exists; it withdraws when dropped
+// unused.
+class Enrolment {
+public:
+    Enrolment();
+    ~Enrolment();
+    Enrolment(Enrolment&& other) noexcept : counted_(std::exchange(other.counted_, false)) {}
+    Enrolment& operator=(Enrolment&&) = delete;
+
+private:
+    friend class Participant;
+    bool counted_ = false;
+};
+
+template <class Body>
+std::thread startParticipant(Body body) {
+    return std::thread([enrolment = Enrolment(), body = std::move(body)]() mutable {
+        const Participant participant(std::move(enrolment));
+        body();
+    });
+}
+
+// A condition variable on protocol time. On simulated time a notification
+// makes the participants that wait on it runnable before it returns, so time
+// cannot move on between the notification and their next step.
+class Condition {
+public:
+    // Waits with `lock` held around `ready` until it holds (true) or the
+    // deadline passes (false).
+    template <class Ready>
+    bool waitUntil(std::unique_lock<std::mutex>& lock, RealTimePoint deadline, Ready ready);
+    template <class Ready>
+    void wait(std::unique_lock<std::mutex>& lock, Ready ready) {
+        waitUntil(lock, RealTimePoint::max(), std::move(ready));
+    }
+    void notifyAll();
+
+private:
+    // One wait on simulated time; false once the deadline has passed.
+    bool waitOnce(std::unique_lock<std::mutex>& lock, RealTimePoint deadline);
+
+    std::condition_variable plain_;
+};
+
+template <class Ready>
+bool Condition::waitUntil(std::unique_lock<std::mutex>& lock, RealTimePoint deadline, Ready ready) {
+    if (!simulated()) {
+        if (deadline == RealTimePoint::max()) {
+            plain_.wait(lock, ready);
+            return true;
+        }
+        return plain_.wait_until(lock, deadline, ready);
+    }
+    while (!ready()) {
+        if (!waitOnce(lock, deadline)) return ready();
+    }
+    return true;
+}
 
 }  // namespace clock
 
