@@ -32,7 +32,7 @@ int LinkPort::readBytes(size_t count, uint8_t* buffer, int64_t timeoutMs) {
         const int n = backend_->readSome(chunk, deadline);
         if (n < 0) return transfer::Failed;
         if (n == 0) {
-            if (std::chrono::steady_clock::now() >= deadline) return transfer::TimedOut;
+            if (clock::realNow() >= deadline) return transfer::TimedOut;
             continue;
         }
         const std::span<const uint8_t> got(chunk.data(), static_cast<size_t>(n));

@@ -2,7 +2,8 @@
 // One way of reaching the diagnostic interface: the FTDI device through libftdi,
 // a kernel tty, a network serial port (RFC 2217) or the simulated interface.
 // All of them open at 115200 baud 8N1 without flow control, DTR active and RTS
-// inactive. Time-outs are given as real deadlines on the monotonic clock.
+// inactive. Time-outs are given as real deadlines on the monotonic clock, on
+// simulated time as simulated instants (clock::realNow).
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "session/session_run.h"
 
 #include <algorithm>
-#include <thread>
 
+#include "link/clock.h"
 #include "link/connection.h"
 #include "link/kw1281_services.h"
 #include "link/kwp2000_services.h"
@@ -93,7 +93,7 @@ void SessionRun::serveRequests(const std::vector<RequestRow>& rows) {
                 serveOnce(row);
             }
         }
-        if (!served) std::this_thread::sleep_for(kIdlePassPause);
+        if (!served) clock::pause(kIdlePassPause);
     }
 }
 

@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "link/clock.h"
+
 namespace hd {
 namespace {
 
@@ -39,7 +41,7 @@ bool SessionThread::start(uint8_t kLineFirst) {
     running_ = true;
     ++runNumber_;
     try {
-        thread_ = std::thread([this, kLineFirst] { execute(kLineFirst); });
+        thread_ = clock::startParticipant([this, kLineFirst] { execute(kLineFirst); });
     } catch (const std::system_error&) {
         running_ = false;
         return false;

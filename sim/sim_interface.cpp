@@ -32,14 +32,14 @@ class KLineSession final : public KLineEndpoint {
 public:
     KLineSession(SimInterface& owner, KLineUnit& unit, ProtocolDuration idleBeforeAddress)
         : owner_(owner), idleBeforeAddress_(idleBeforeAddress) {
-        thread_ = std::thread([this, &unit] { unit.serve(*this); });
+        thread_ = clock::startParticipant([this, &unit] { unit.serve(*this); });
     }
     ~KLineSession() override {
         {
             std::lock_guard lock(mutex_);
             closed_ = true;
         }
-        changed_.notify_all();
+        changed_.notifyAll();
         thread_.join();
     }
 
@@ -48,13 +48,13 @@ public:
             std::lock_guard lock(mutex_);
             received_.push_back({byte, arrival});
         }
-        changed_.notify_all();
+        changed_.notifyAll();
     }
 
     std::optional<uint8_t> receive(ProtocolDuration timeout) override {
         std::unique_lock lock(mutex_);
-        changed_.wait_until(lock, clock::realDeadlineAfter(timeout),
-                            [this] { return closed_ || !received_.empty(); });
+        changed_.waitUntil(lock, clock::realDeadlineAfter(timeout),
+                           [this] { return closed_ || !received_.empty(); });
         if (closed_ || received_.empty()) return std::nullopt;
         const auto [byte, arrival] = received_.front();
         received_.pop_front();
@@ -80,8 +80,8 @@ public:
         const RealTimePoint end = clock::realDeadlineAfter(duration);
         {
             std::unique_lock lock(mutex_);
-            if (changed_.wait_until(lock, end - clock::toReal(kSpinMargin),
-                                    [this] { return closed_; }))
+            if (changed_.waitUntil(lock, end - clock::toReal(kSpinMargin),
+                                   [this] { return closed_; }))
                 return false;
         }
         clock::sleepUntilPrecise(end);
@@ -99,7 +99,7 @@ private:
     SimInterface& owner_;
     const ProtocolDuration idleBeforeAddress_;
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    clock::Condition changed_;
     struct ReceivedByte {
         uint8_t byte;
         ProtocolDuration arrival;
@@ -111,7 +111,7 @@ private:
 };
 
 SimInterface::SimInterface(std::unique_ptr<Vehicle> vehicle) : vehicle_(std::move(vehicle)) {
-    thread_ = std::thread([this] { run(); });
+    thread_ = clock::startParticipant([this] { run(); });
 }
 
 SimInterface::~SimInterface() {
@@ -119,7 +119,7 @@ SimInterface::~SimInterface() {
         std::lock_guard lock(inputMutex_);
         stopping_ = true;
     }
-    inputReady_.notify_all();
+    inputReady_.notifyAll();
     thread_.join();
     kLine_.reset();
 }
@@ -130,7 +130,7 @@ void SimInterface::hostWrite(std::span<const uint8_t> bytes) {
         for (uint8_t b : bytes)
             inputs_.push_back({Input::Kind::Byte, b, clock::now()});
     }
-    inputReady_.notify_all();
+    inputReady_.notifyAll();
 }
 
 void SimInterface::hostSetDtr(bool active) {
@@ -138,7 +138,7 @@ void SimInterface::hostSetDtr(bool active) {
         std::lock_guard lock(inputMutex_);
         inputs_.push_back({Input::Kind::Dtr, static_cast<uint8_t>(active), clock::now()});
     }
-    inputReady_.notify_all();
+    inputReady_.notifyAll();
 }
 
 void SimInterface::hostPurge() {
@@ -148,7 +148,7 @@ void SimInterface::hostPurge() {
 
 size_t SimInterface::hostRead(std::span<uint8_t> buffer, RealTimePoint deadline) {
     std::unique_lock lock(outputMutex_);
-    outputReady_.wait_until(lock, deadline, [this] { return !output_.empty(); });
+    outputReady_.waitUntil(lock, deadline, [this] { return !output_.empty(); });
     const size_t count = std::min(buffer.size(), output_.size());
     std::copy_n(output_.begin(), count, buffer.begin());
     output_.erase(output_.begin(), output_.begin() + static_cast<std::ptrdiff_t>(count));
@@ -161,7 +161,7 @@ void SimInterface::toHost(std::span<const uint8_t> bytes) {
         if (silent_) return;
         output_.insert(output_.end(), bytes.begin(), bytes.end());
     }
-    outputReady_.notify_all();
+    outputReady_.notifyAll();
 }
 
 void SimInterface::run() {
@@ -173,16 +173,16 @@ void SimInterface::run() {
             lock.unlock();
             handleInput(input);
             lock.lock();
-        } else if (!timers_.empty() && timers_.top().due <= std::chrono::steady_clock::now()) {
+        } else if (!timers_.empty() && timers_.top().due <= clock::realNow()) {
             auto action = timers_.top().action;
             timers_.pop();
             lock.unlock();
             action();
             lock.lock();
-        } else if (!timers_.empty()) {
-            inputReady_.wait_until(lock, timers_.top().due);
         } else {
-            inputReady_.wait(lock);
+            // Timers are only added on this thread, so the next one cannot move.
+            inputReady_.waitUntil(lock, timers_.empty() ? RealTimePoint::max() : timers_.top().due,
+                                  [this] { return stopping_ || !inputs_.empty(); });
         }
     }
 }

@@ -6,7 +6,6 @@
 // layout. It runs on a thread of its own, on protocol time.
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -77,14 +76,14 @@ private:
     std::unique_ptr<Vehicle> vehicle_;
 
     std::mutex inputMutex_;
-    std::condition_variable inputReady_;
+    clock::Condition inputReady_;
     std::deque<Input> inputs_;
     std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
     uint64_t timerOrder_ = 0;
     bool stopping_ = false;
 
     std::mutex outputMutex_;
-    std::condition_variable outputReady_;
+    clock::Condition outputReady_;
     std::deque<uint8_t> output_;
     unsigned reportsSent_ = 0;
     bool silent_ = false;

@@ -111,6 +111,22 @@ TEST(Kw1281UnitLimits, AnAddressOnALineThatWasNotQuietIsNotAnswered) {
     EXPECT_LT(link.port().readByte(4000), 0);
 }
 
+// The unit takes the complement of its second key byte only within its 55 ms
+// window, to the millisecond on simulated time.
+TEST(Kw1281UnitLimits, TheKeyByteComplementCountsOnlyWithinItsWindow) {
+    for (const auto& [delayMs, answered] : {std::pair{55, true}, {56, false}}) {
+        Kw1281Connection link(SimTransport::InProcess, unitWith("{}"));
+        setLines(link.port(), lines::KLine);
+        const uint8_t address[] = {kLineAddressByte(0x17)};
+        sendCommand(link.port(), makeCommand(command::FiveBaudAddress, address));
+        uint8_t keyBytes[3];
+        ASSERT_EQ(link.port().readBytes(3, keyBytes, 4000), 0);
+        waitMs(delayMs);
+        ASSERT_EQ(writeByteEcho(link.port(), static_cast<uint8_t>(~keyBytes[2]), 500), 0);
+        EXPECT_EQ(link.port().readByte(1000) >= 0, answered) << delayMs;
+    }
+}
+
 TEST(Kw1281UnitLimits, KeepAlivesCarryTheBlockCounterThroughItsWrap) {
     Kw1281Connection link(SimTransport::InProcess, unitWith("{}"));
     ASSERT_EQ(link.connect(0x17), 2);

@@ -17,6 +17,7 @@
 namespace hd {
 namespace {
 
+using std::chrono::milliseconds;
 using test::EventWaiter;
 using test::SimTransport;
 using test::SimulatedVehiclePort;
@@ -30,12 +31,10 @@ std::string demoProfile() {
 
 class SessionThreadTest : public ::testing::Test {
 protected:
-    // K-line units keep real byte timing: at this pace a loaded machine still
-    // keeps their windows. CAN frames are less pressed for time.
     void start(uint8_t address, uint8_t lineKind, const std::string& profile = demoProfile(),
                SessionMode mode = SessionModeDiagnosis) {
         sim = std::make_unique<SimulatedVehiclePort>(SimTransport::InProcess, profile,
-                                                     lineKind == line_kind::KLine ? 5 : 20);
+                                                     test::Tester::SessionThread);
         thread = std::make_unique<SessionThread>(sim->port, session, companions, events);
         session.controlUnitAddress = address;
         session.sessionMode = mode;
@@ -102,11 +101,11 @@ TEST_F(SessionThreadTest, Kw1281RequestsAndTheLoopsThatAnotherCodeStops) {
     // sent or posted, and without keep-alives the unit drops the link, which
     // the next exchange finds.
     session.request = Kwp2000ReadFaultCodes;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the exchange in progress ends
+    ASSERT_TRUE(test::letProtocolTimePass(milliseconds(500)));  // the exchange in progress ends
     events.clear();
     for (uint16_t unserved : {uint16_t(Kwp2000ReadFaultCodes), uint16_t(15)}) {
         session.request = unserved;
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));  // 1.5 s of protocol time
+        ASSERT_TRUE(test::letProtocolTimePass(milliseconds(1500)));
     }
     EXPECT_TRUE(events.events().empty());
     EXPECT_TRUE(request(Kw1281Idle, EvKw1281LinkLost));
@@ -169,7 +168,7 @@ TEST_F(SessionThreadTest, ARefusedKwp2000IdentificationIsRepeatedSilently) {
         if (unit["address"] == "02") unit["inject"] = {{{"kind", "refused"}, {"request", "1A 9B"}}};
     start(0x02, line_kind::KLine, profile.dump());
     ASSERT_TRUE(events.waitFor(EvSessionStarted));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));  // several refusals
+    ASSERT_TRUE(test::letProtocolTimePass(std::chrono::seconds(10)));  // several refusals
     EXPECT_EQ(events.events(), (std::vector<int>{EvKwp2000Connected, EvSessionStarted}));
     EXPECT_EQ(session.request, Kwp2000Identify);
     EXPECT_EQ(session.linkActive, 1);
@@ -177,7 +176,7 @@ TEST_F(SessionThreadTest, ARefusedKwp2000IdentificationIsRepeatedSilently) {
 }
 
 TEST(SessionThreadOnCan, KeepsTheChannelAliveAfterEveryThirdReading) {
-    clock::setScale(20);
+    const test::SimulatedTime simulated;
     auto profile = sim::parseVehicleProfile(demoProfile());
     ASSERT_TRUE(profile.vehicle) << profile.error;
     auto recording = std::make_unique<test::RecordingBackend>(std::make_unique<sim::SimPortBackend>(
@@ -215,7 +214,6 @@ TEST(SessionThreadOnCan, KeepsTheChannelAliveAfterEveryThirdReading) {
         ASSERT_NE(start, std::string::npos) << pattern;
         EXPECT_EQ(pattern.substr(start, 9), "KRRRKRRRK") << pattern;
     }
-    clock::setScale(1);
 }
 
 TEST_F(SessionThreadTest, FailedConnections) {

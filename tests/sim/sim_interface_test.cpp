@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "link/interface_framing.h"
 #include "link/transfer_result.h"
 #include "sim/sim_port_backend.h"
+#include "support/simulated_time.h"
 
 namespace hd::sim {
 namespace {
@@ -37,7 +40,7 @@ public:
 class SimInterfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        clock::setScale(100);
+        tester.emplace();
         auto vehicle = std::make_unique<Vehicle>();
         vehicle->kLineUnits.push_back(std::make_unique<WakingUnit>());
         vehicle->canNodes.push_back(std::make_unique<AnsweringNode>());
@@ -45,15 +48,17 @@ protected:
         ASSERT_TRUE(port.open(std::make_unique<SimPortBackend>(interface)));
     }
     void TearDown() override {
+        tester.reset();
         port.close();
         interface.reset();
-        clock::setScale(1);
     }
     int sendAddress(uint8_t byte) {
         const uint8_t data[] = {byte};
         return sendCommand(port, makeCommand(command::FiveBaudAddress, data));
     }
 
+    test::SimulatedTime simulated;
+    std::optional<clock::Participant> tester;
     std::shared_ptr<SimInterface> interface;
     LinkPort port;
 };

@@ -31,16 +31,14 @@ private:
 
 class Kw1281Connection : private TesterPriority {
 public:
-    // The units keep real K-line timing: at this pace their 55 ms windows are
-    // 11 ms of real time, and a connection (2.35 s of protocol time) takes half
-    // a second. Through harmodyne-sim every byte also crosses a socket and a
-    // process, so that transport runs slower.
-    static constexpr double kTimeScale = 5;
+    // The units keep real K-line timing. In process that costs nothing on
+    // simulated time; through harmodyne-sim every byte crosses a socket and a
+    // process on a real clock, where at this pace the units' 55 ms windows are
+    // 22 ms of real time.
     static constexpr double kRfc2217TimeScale = 2.5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
-        : sim(transport, profileJson,
-              transport == SimTransport::InProcess ? kTimeScale : kRfc2217TimeScale) {
+        : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {
         raise();
     }
 

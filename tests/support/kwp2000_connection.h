@@ -12,13 +12,14 @@ namespace hd::test {
 
 class Kwp2000Connection {
 public:
-    // Protocol time runs this much faster: a K-line request (150 ms lead, the
-    // bytes 4 ms apart) takes about 10 ms of real time, and the echo window of
-    // 200 ms leaves 10 ms for a loaded machine.
-    static constexpr double kTimeScale = 20;
+    // Through harmodyne-sim protocol time runs this much faster (in process it
+    // is simulated): a K-line request (150 ms lead, the bytes 4 ms apart) takes
+    // about 10 ms of real time, and the echo window of 200 ms leaves 10 ms for a
+    // loaded machine.
+    static constexpr double kRfc2217TimeScale = 20;
 
     Kwp2000Connection(SimTransport transport, const std::string& profileJson)
-        : sim(transport, profileJson, kTimeScale) {}
+        : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {}
 
     LinkPort& port() { return sim.port; }
 

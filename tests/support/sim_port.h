@@ -1,6 +1,7 @@
 #pragma once
 // Ports onto a simulated vehicle for end-to-end tests: in process (the "demo"
-// backend) or through harmodyne-sim over RFC 2217, on a fast protocol clock.
+// backend) on simulated protocol time, or through harmodyne-sim over RFC 2217
+// on a fast real clock.
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include "link/link_port.h"
 #include "ports/port_factory.h"
 #include "sim/sim_port_backend.h"
+#include "simulated_time.h"
 
 namespace hd::test {
 
@@ -20,22 +22,29 @@ inline const char* toString(SimTransport t) {
     return t == SimTransport::InProcess ? "InProcess" : "Rfc2217Server";
 }
 
-class SimulatedVehiclePort {
+// Who talks through the port: the thread that opens it, which in process then
+// takes part in simulated time, or a session thread (which takes part itself).
+enum class Tester { ThisThread, SessionThread };
+
+// Simulated time lasts as long as the port, the simulator's threads included.
+class SimulatedVehiclePort : private SimulatedTime {
 public:
-    // Protocol time runs this much faster than real time in these tests; tests
-    // of units with real byte timing choose a slower pace.
+    // Through harmodyne-sim, protocol time runs this much faster than real
+    // time; tests of units with real byte timing choose a slower pace.
     static constexpr double kTimeScale = 100;
 
     SimulatedVehiclePort(SimTransport transport, const std::string& profileJson,
-                         double timeScale = kTimeScale) {
-        clock::setScale(timeScale);
+                         Tester tester = Tester::ThisThread, double timeScale = kTimeScale)
+        : SimulatedTime(transport == SimTransport::InProcess) {
         if (transport == SimTransport::InProcess) {
+            if (tester == Tester::ThisThread) tester_ = std::make_unique<clock::Participant>();
             auto profile = sim::parseVehicleProfile(profileJson);
             if (!profile.vehicle) return;
             interface_ = std::make_shared<sim::SimInterface>(std::move(profile.vehicle));
             port.open(std::make_unique<sim::SimPortBackend>(interface_));
             return;
         }
+        clock::setScale(timeScale);
         char name[] = "/tmp/hd-profile-XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0) return;
@@ -49,7 +58,11 @@ public:
         if (tcpPort > 0) openLinkPort(port, "rfc2217://127.0.0.1:" + std::to_string(tcpPort));
     }
     ~SimulatedVehiclePort() {
+        // The test leaves simulated time before it joins the simulator's
+        // threads: a participant never blocks outside the clock.
+        tester_.reset();
         port.close();
+        interface_.reset();
         server_.reset();
         if (!profilePath_.empty()) std::remove(profilePath_.c_str());
         clock::setScale(1);
@@ -61,6 +74,7 @@ private:
     std::shared_ptr<sim::SimInterface> interface_;
     std::unique_ptr<ChildProcess> server_;
     std::string profilePath_;
+    std::unique_ptr<clock::Participant> tester_;
 };
 
 }  // namespace hd::test

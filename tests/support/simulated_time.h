@@ -2,6 +2,9 @@
 // Simulated protocol time for the length of a scope (see link/clock.h): the
 // threads that do protocol work inside it must be gone when it ends.
 
+#include <chrono>
+#include <thread>
+
 #include "link/clock.h"
 
 namespace hd::test {
@@ -20,5 +23,18 @@ public:
 private:
     bool on_;
 };
+
+// Lets `duration` of protocol time pass, waiting in real time as a thread
+// outside the simulation; false when it did not pass within `guard`.
+inline bool letProtocolTimePass(ProtocolDuration duration,
+                                std::chrono::milliseconds guard = std::chrono::seconds(20)) {
+    const auto end = clock::now() + duration;
+    const auto giveUp = std::chrono::steady_clock::now() + guard;
+    while (clock::now() < end) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
 }  // namespace hd::test
