@@ -22,12 +22,6 @@ struct CliRun {
     std::string output;  // stdout, or stderr when asked for
 };
 
-// K-line units keep their byte timing at this pace on a loaded machine, where
-// sanitizer builds run tests side by side; blink codes are slow enough for a
-// faster one.
-const char* const kTimeScale = "2";
-const char* const kBlinkCodeTimeScale = "20";
-
 CliRun runCli(std::vector<std::string> args, bool errorOutput = false) {
     std::vector<std::string> argv{HARMODYNE_CLI_PATH};
     argv.insert(argv.end(), args.begin(), args.end());
@@ -40,10 +34,11 @@ CliRun runCli(std::vector<std::string> args, bool errorOutput = false) {
     return run;
 }
 
-// `harmodyne-cli --port demo --json COMMAND...`: its document, checked to end with `status`.
-json demoJson(std::vector<std::string> command, int status = 0,
-              const char* timeScale = kTimeScale) {
-    std::vector<std::string> args{"--port", "demo", "--time-scale", timeScale, "--json"};
+// `harmodyne-cli --port demo --json COMMAND...` on simulated time, where the
+// units keep their byte timing however loaded the machine: its document,
+// checked to end with `status`.
+json demoJson(std::vector<std::string> command, int status = 0) {
+    std::vector<std::string> args{"--port", "demo", "--simulated-time", "--json"};
     args.insert(args.end(), command.begin(), command.end());
     const CliRun run = runCli(args);
     EXPECT_EQ(run.status, status) << command.at(0) << "\n" << run.output;
@@ -242,15 +237,13 @@ TEST(CliSlowCodes, ReadAndClearTheBlinkCodes) {
         faults.push_back(std::to_string(code.get<int>()));
     for (const json& code : unit.at("outputTests"))
         tests.push_back(std::to_string(code.get<int>()));
-    EXPECT_EQ(demoJson({"slow-codes", "read"}, 0, kBlinkCodeTimeScale).at("codes"), faults);
-    EXPECT_EQ(demoJson({"slow-codes", "clear", "--join-kl"}, 0, kBlinkCodeTimeScale).at("codes"),
-              tests);
+    EXPECT_EQ(demoJson({"slow-codes", "read"}).at("codes"), faults);
+    EXPECT_EQ(demoJson({"slow-codes", "clear", "--join-kl"}).at("codes"), tests);
     demoJson({"slow-codes", "read", "--time", "7"}, 64);
 }
 
 TEST(CliHumanOutput, UsesThePolishTextsAndTheDecimalComma) {
-    const CliRun run =
-        runCli({"--port", "demo", "--time-scale", kTimeScale, "basic-setting", "02", "4"});
+    const CliRun run = runCli({"--port", "demo", "--simulated-time", "basic-setting", "02", "4"});
     EXPECT_EQ(run.status, 0);
     EXPECT_NE(run.output.find("Typ protokołu komunikacyjnego: KWP 2000"), std::string::npos);
     EXPECT_NE(run.output.find(": 20,0 "), std::string::npos) << run.output;
@@ -264,7 +257,7 @@ TEST(CliFailures, ExitStatusesAndMessages) {
     EXPECT_NE(port.output.find("sterowników!\nPort: usb"), std::string::npos) << port.output;
 
     const CliRun silent =
-        runCli({"--port", "demo", "--time-scale", "20", "--method", "can", "identify", "01"}, true);
+        runCli({"--port", "demo", "--simulated-time", "--method", "can", "identify", "01"}, true);
     EXPECT_EQ(silent.status, 2);
     EXPECT_NE(silent.output.find("Trwa łączenie (CAN), próba 5"), std::string::npos);
     EXPECT_EQ(silent.output.find("próba 6"), std::string::npos);
@@ -272,6 +265,7 @@ TEST(CliFailures, ExitStatusesAndMessages) {
 
     for (const std::vector<std::string>& usage :
          {std::vector<std::string>{"--port", "usb", "--time-scale", "5", "identify", "01"},
+          {"--port", "usb", "--simulated-time", "identify", "01"},
           {"--port", "demo", "identify", "00"},
           {"--port", "demo", "frobnicate"}})
         EXPECT_EQ(runCli(usage, true).status, 64) << usage.back();

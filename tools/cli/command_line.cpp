@@ -89,6 +89,8 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
             line.method = value();
         } else if (arg == "--time-scale") {
             line.timeScale = parseTimeScale(value());
+        } else if (arg == "--simulated-time") {
+            line.simulatedTime = true;
         } else if (arg.starts_with("--")) {
             if (line.command.empty()) throw usageError("Nieznana opcja: " + arg);
             const CommandSpec& spec = specOf(line.command);

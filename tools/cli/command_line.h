@@ -18,6 +18,9 @@ struct CommandLine {
     std::optional<std::string> port;
     std::optional<std::string> method;
     std::optional<double> timeScale;
+    // --simulated-time, left out of the usage text: the demo port on simulated
+    // protocol time (link/clock.h), for tests that must not depend on the load.
+    bool simulatedTime = false;
     bool json = false;
     bool help = false;
     std::string command;

@@ -23,6 +23,7 @@ int run(const std::vector<std::string>& args) {
     }
     const RunSettings settings = resolveRunSettings(line, loadProgramConfiguration());
     if (line.timeScale) hd::clock::setScale(*line.timeScale);
+    if (line.simulatedTime) hd::clock::useSimulatedTime(true);
 
     Output out(line.json);
     // Attempt lines are for a person watching; a script reads the document.

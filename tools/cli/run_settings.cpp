@@ -27,8 +27,11 @@ RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config
         config.value(config::kSectionConnection, config::kKeyPort, kDefaultPortSetting));
     const auto port = parsePortSetting(settings.port);
     if (!port) throw usageError("Nieznane ustawienie portu: " + settings.port);
-    if (line.timeScale && port->kind != PortSetting::Kind::Demo)
-        throw usageError("Opcja --time-scale działa tylko z portem demo");
+    if (port->kind != PortSetting::Kind::Demo) {
+        if (line.timeScale) throw usageError("Opcja --time-scale działa tylko z portem demo");
+        if (line.simulatedTime)
+            throw usageError("Opcja --simulated-time działa tylko z portem demo");
+    }
 
     const std::string way = line.method
                                 ? std::string(wayOfMethod(*line.method))

@@ -22,6 +22,12 @@ constexpr auto kAnswerTimeout = seconds(60);
 // Real time between checks whether the run has ended.
 constexpr auto kRunCheckInterval = milliseconds(100);
 
+// This thread waits in real time. On simulated time it takes no part in the
+// protocol, and the answer time-out only guards against a hang.
+RealTimePoint answerDeadline() {
+    return std::chrono::steady_clock::now() + clock::toReal(kAnswerTimeout);
+}
+
 bool isAmong(uint8_t code, std::span<const uint8_t> codes) {
     return std::ranges::find(codes, code) != codes.end();
 }
@@ -113,7 +119,7 @@ void SessionDriver::startInterfaceRun(uint16_t code) {
 }
 
 PostedEvent SessionDriver::waitFor(std::span<const uint8_t> codes) {
-    const RealTimePoint deadline = clock::realDeadlineAfter(kAnswerTimeout);
+    const RealTimePoint deadline = answerDeadline();
     for (;;) {
         // Done is read before the queue: every event of a run is queued before
         // the run marks itself done.
@@ -142,7 +148,7 @@ void SessionDriver::endSession() {
 }
 
 void SessionDriver::waitRunEnd() {
-    const RealTimePoint deadline = clock::realDeadlineAfter(kAnswerTimeout);
+    const RealTimePoint deadline = answerDeadline();
     while (!runEnded() && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(milliseconds(10));
     thread_.finishRun();
