@@ -7,11 +7,32 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <thread>
 
 #include "link/fd_io.h"
 #include "link/transfer_result.h"
 
 namespace hd {
+namespace {
+
+// A command packet of the interface leaves in well under a millisecond at
+// 115200 baud; a driver that holds bytes this long has lost the device.
+constexpr auto kDrainTimeout = std::chrono::milliseconds(500);
+// About the time of one byte on the line.
+constexpr auto kDrainPoll = std::chrono::microseconds(100);
+
+}  // namespace
+
+TtyLineControl TtyLineControl::kernel() {
+    return {[](int fd) {
+                int queued = 0;
+                return ioctl(fd, TIOCOUTQ, &queued) == 0 ? queued : -1;
+            },
+            [](int fd, bool active) {
+                int dtr = TIOCM_DTR;
+                return ioctl(fd, active ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+            }};
+}
 
 bool TtyBackend::open() {
     close();
@@ -66,10 +87,19 @@ void TtyBackend::purge() {
     if (fd_ >= 0) tcflush(fd_, TCIOFLUSH);
 }
 
+bool TtyBackend::drainOutput(RealTimePoint deadline) const {
+    // tcdrain would wait without a limit on a device that stopped sending.
+    for (;;) {
+        const int queued = line_.queuedOutput(fd_);
+        if (queued <= 0) return queued == 0;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(kDrainPoll);
+    }
+}
+
 bool TtyBackend::setDtr(bool active) {
-    if (fd_ < 0) return false;
-    int dtr = TIOCM_DTR;
-    return ioctl(fd_, active ? TIOCMBIS : TIOCMBIC, &dtr) == 0;
+    return fd_ >= 0 && drainOutput(std::chrono::steady_clock::now() + kDrainTimeout) &&
+           line_.setDtr(fd_, active);
 }
 
 }  // namespace hd
