@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "ports/port_factory.h"
 #include "link/transfer_result.h"
+#include "ports/port_factory.h"
 #include "support/child_process.h"
 #include "support/cutting_proxy.h"
 
