@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -104,8 +105,13 @@ TEST_F(SimulatedClock, ParticipantsThatTakeTurnsSeeTheSameInstantsEveryRun) {
                 changed.notifyAll();
             }
         };
-        std::thread a = clock::startParticipant([&] { player(0, milliseconds(3)); });
-        std::thread b = clock::startParticipant([&] { player(1, milliseconds(5)); });
+        std::thread a, b;
+        {
+            // Taking part while starting them keeps the first from running ahead alone.
+            const clock::Participant starter;
+            a = clock::startParticipant([&] { player(0, milliseconds(3)); });
+            b = clock::startParticipant([&] { player(1, milliseconds(5)); });
+        }
         a.join();
         b.join();
         runs.push_back(seen);
@@ -123,6 +129,7 @@ TEST_F(SimulatedClock, ANotificationNeverLetsTimeJumpPastTheWokenParty) {
     clock::Condition changed;
     int sent = 0;
     std::vector<ProtocolDuration> sentAt, seenAt;
+    std::optional<clock::Participant> starter(std::in_place);
     std::thread receiver = clock::startParticipant([&] {
         std::unique_lock lock(mutex);
         for (int seen = 0; seen < 200; ++seen) {
@@ -143,6 +150,7 @@ TEST_F(SimulatedClock, ANotificationNeverLetsTimeJumpPastTheWokenParty) {
             clock::sleepFor(milliseconds(10));
         }
     });
+    starter.reset();
     sender.join();
     receiver.join();
     EXPECT_EQ(seenAt, sentAt);
