@@ -278,6 +278,26 @@ TEST(ConnectionFlowTest, ClosingTheMainScreenEndsTheSessionBeforeThePicturesGo) 
     EXPECT_TRUE(program.messages.requests.empty());
 }
 
+TEST(ConnectionFlowTest, EndingARunThatHangsKeepsTheWindowAlive) {
+    // Every tester-present is answered "pending" for seconds.
+    ScreenProgram program(
+        {.profile = gearboxInjecting({{{"kind", "pending"}, {"request", "3E"}, {"count", 20}}})});
+    program.openSelection();
+    program.selection().B_SKRZYNIA->click();
+    TForm_Polacz& menu = program.menu();
+    ASSERT_TRUE(waitUntil([&] { return menu.B_PODST2->isEnabled(); }));
+    test::runEventLoopFor(200);  // the first tester-present is under way
+
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+    EXPECT_TRUE(program.context().startSession(SessionStart::LinkOnly));
+    EXPECT_GT(ticks, 0) << "timers ran while the hanging run ended";
+    EXPECT_FALSE(program.context().runGoing());
+    program.leaveMenu();
+}
+
 TEST(ConnectionFlowTest, ThirdPowrotEndsARunThatHangs) {
     // The unit answers the end of communication with "pending" for seconds.
     ScreenProgram program(
