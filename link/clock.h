@@ -50,11 +50,13 @@ inline RealTimePoint realDeadlineAfterMs(int64_t ms) {
 // simulated time the simulated instant, which those deadlines then are.
 RealTimePoint realNow();
 
-// Converts a protocol duration into the real duration it takes at the current scale.
+// Converts a protocol duration into the real duration it takes at the current
+// scale; on simulated time the duration stays as it is.
 std::chrono::nanoseconds toReal(ProtocolDuration delay);
 
 // Sleeps until a real instant: on the monotonic clock until shortly before it,
-// then spins the last fraction of a millisecond for accuracy.
+// then spins the last fraction of a millisecond for accuracy. A participant on
+// simulated time sleeps until that simulated instant without spinning.
 void sleepUntilPrecise(RealTimePoint deadline);
 
 // Sleeps `delay` of protocol time without spinning (coarse; for the simulator).
@@ -75,7 +77,9 @@ struct Party;
 // The calling thread takes part in simulated time while this lives (nothing
 // happens on real time). A thread that the participants wait for must be one
 // from before its first step: startParticipant enrols it on the thread that
-// starts it, so that time cannot run ahead while the new thread gets going.
+// starts it, so that time cannot run ahead while the new thread gets going. A
+// participant blocks outside this clock (a join, a plain condition variable)
+// only for what takes no protocol time: time stands still meanwhile.
 class Participant {
 public:
     Participant();

@@ -7,12 +7,13 @@
 
 #include <QEvent>
 #include <QLabel>
+#include <QWindow>
 
 #include "app/connection_way_dialog.h"
 #include "app/options_menu.h"
-#include "shell/screen_library.h"
 #include "app/window_size_dialog.h"
 #include "screen_program.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {
@@ -233,6 +234,12 @@ TEST(WindowSizeDialogTest, HeadingAsksToWaitDuringTheSwitch) {
     WindowSizeProgram program({1920, 1200}, {800, 600});
     EXPECT_EQ(program.dialog.Label1->text().toStdString(), "Rozmiar okna programu");
     PaintedTexts painted(program.dialog.Label1);
+    // The heading is painted at once only in a window the platform has exposed,
+    // which on a loaded machine can come a little after the dialog shows.
+    ASSERT_TRUE(waitUntil([&] {
+        const QWindow* window = program.dialog.window()->windowHandle();
+        return window && window->isExposed();
+    }));
     program.dialog.RadioGroup->setItemIndex(1);
     program.dialog.B_OK->click();
     EXPECT_EQ(painted.texts.value(0).toStdString(), "Proszę czekać ...");
