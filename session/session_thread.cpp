@@ -51,7 +51,9 @@ bool SessionThread::start(uint8_t kLineFirst) {
 
 void SessionThread::execute(uint8_t kLineFirst) {
     const uint64_t run = runNumber_;
-    priorityKind_ = raiseOwnPriority();
+    // On simulated time the byte timing owes nothing to the scheduler, and a
+    // thread whose waits end at once must not shut out the rest of the machine.
+    priorityKind_ = clock::simulated() ? Normal : raiseOwnPriority();
     try {
         SessionRun(port_, session_, companions_, events_, terminated_, canReadings_)
             .run(kLineFirst);

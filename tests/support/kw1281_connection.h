@@ -12,9 +12,10 @@
 
 namespace hd::test {
 
-// The tester's thread runs at real-time priority where the system allows it, as
-// the session thread does; threads started meanwhile would inherit it, so the
-// simulator is started at normal priority before.
+// Through harmodyne-sim the tester's thread runs at real-time priority where
+// the system allows it, as the session thread does; threads started meanwhile
+// would inherit it, so the simulator is started at normal priority before. On
+// simulated time it stays at normal priority, as the session thread does there.
 class TesterPriority {
 protected:
     TesterPriority() { set(SCHED_OTHER, 0); }
@@ -39,7 +40,7 @@ public:
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {
-        raise();
+        if (transport == SimTransport::Rfc2217Server) raise();
     }
 
     LinkPort& port() { return sim.port; }
