@@ -109,12 +109,14 @@ bool SessionRun::serveOnce(const RequestRow& row) {
         return false;
     }
     if (outcome->endsLink) session_.linkActive = 0;
-    if (outcome->event != kNoEvent) post(static_cast<uint8_t>(outcome->event));
     const int32_t next = outcome->chooseNext ? outcome->chooseNext(session_) : outcome->next;
     const auto setNext = [&] {
         if (next != kUnchanged) session_.request = static_cast<uint16_t>(next);
     };
+    // The next request is in place before the event goes out, so that a request
+    // written in answer to the event is never overwritten by it.
     if (!outcome->nextAfterKeepAlives) setNext();
+    if (outcome->event != kNoEvent) post(static_cast<uint8_t>(outcome->event));
     if (!keepAliveTimes(outcome->keepAlives + (onCan_ ? outcome->canKeepAlives : 0))) return false;
     if (outcome->nextAfterKeepAlives) setNext();
     if (onCan_ && outcome->canReading && row.canReadingLoop >= 0) {
