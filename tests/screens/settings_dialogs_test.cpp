@@ -233,13 +233,14 @@ TEST(WindowSizeDialogTest, OkSwitchesSizeLibraryAndFullScreen) {
 TEST(WindowSizeDialogTest, HeadingAsksToWaitDuringTheSwitch) {
     WindowSizeProgram program({1920, 1200}, {800, 600});
     EXPECT_EQ(program.dialog.Label1->text().toStdString(), "Rozmiar okna programu");
-    PaintedTexts painted(program.dialog.Label1);
     // The heading is painted at once only in a window the platform has exposed,
-    // which on a loaded machine can come a little after the dialog shows.
+    // which on a loaded machine can come a little after the dialog shows; the
+    // paints before the click do not count.
     ASSERT_TRUE(waitUntil([&] {
         const QWindow* window = program.dialog.window()->windowHandle();
         return window && window->isExposed();
     }));
+    PaintedTexts painted(program.dialog.Label1);
     program.dialog.RadioGroup->setItemIndex(1);
     program.dialog.B_OK->click();
     EXPECT_EQ(painted.texts.value(0).toStdString(), "Proszę czekać ...");
