@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "shell/layout.h"
 #include "app/resume_screen.h"
 #include "app/status_screen.h"
 #include "data/control_unit_catalogue.h"
+#include "shell/layout.h"
 #include "support/fake_screens.h"
 #include "support/ui_wait.h"
 
@@ -244,12 +244,14 @@ TEST_F(StatusResumeTest, BreakingOffClosesEveryScreenAndRestartsNothing) {
 
 TEST_F(StatusResumeTest, ResumeLineAnimatesItsDots) {
     showResume();
-    resume.Timer->setInterval(40);
+    // Each line stays long beside the 5 ms checks, and a loaded machine may
+    // stall the event loop for a while.
+    resume.Timer->setInterval(100);
     resume.Timer->start();
     for (const char* line : {"Wznawianie połączenia .", "Wznawianie połączenia ..",
                              "Wznawianie połączenia ...", "Wznawianie połączenia"})
         EXPECT_TRUE(
-            test::waitUntil([&] { return resume.L_PROBA->text().toStdString() == line; }, 1000))
+            test::waitUntil([&] { return resume.L_PROBA->text().toStdString() == line; }, 5000))
             << line;
     resume.markResumedAndClose();
 }

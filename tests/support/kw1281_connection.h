@@ -34,9 +34,9 @@ class Kw1281Connection : private TesterPriority {
 public:
     // The units keep real K-line timing. In process that costs nothing on
     // simulated time; through harmodyne-sim every byte crosses a socket and a
-    // process on a real clock, where at this pace the units' 55 ms windows are
-    // 22 ms of real time.
-    static constexpr double kRfc2217TimeScale = 2.5;
+    // process on a real clock, which runs at real speed there: the units' 55 ms
+    // windows are then as wide as a loaded machine under a sanitizer needs.
+    static constexpr double kRfc2217TimeScale = 1;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {
