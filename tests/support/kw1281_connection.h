@@ -34,9 +34,10 @@ class Kw1281Connection : private TesterPriority {
 public:
     // The units keep real K-line timing. In process that costs nothing on
     // simulated time; through harmodyne-sim every byte crosses a socket and a
-    // process on a real clock, which runs at real speed there: the units' 55 ms
-    // windows are then as wide as a loaded machine under a sanitizer needs.
-    static constexpr double kRfc2217TimeScale = 1;
+    // process on a real clock, which runs at half speed there: the units' 55 ms
+    // windows are 110 ms of real time, enough for a byte that waits for a busy
+    // core on a loaded machine.
+    static constexpr double kRfc2217TimeScale = 0.5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {
