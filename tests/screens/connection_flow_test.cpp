@@ -7,8 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "shell/screen_library.h"
 #include "screen_program.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {
@@ -37,6 +37,13 @@ nlohmann::json& kwp2000Unit(nlohmann::json& profile, const std::string& address)
 // The gearbox unit (KWP2000 on the K-line) misbehaving as `inject` says.
 std::string gearboxInjecting(const nlohmann::json& inject) {
     return demoProfileWith([&](nlohmann::json& p) { kwp2000Unit(p, "02")["inject"] = inject; });
+}
+
+// From the main screen to the gearbox unit's menu, its buttons enabled.
+bool connectGearbox(const ScreenProgram& program) {
+    program.openSelection();
+    program.selection().B_SKRZYNIA->click();
+    return waitUntil([&] { return program.menu().B_PODST2->isEnabled(); });
 }
 
 // The names of the enabled function buttons.
@@ -282,10 +289,7 @@ TEST(ConnectionFlowTest, EndingARunThatHangsKeepsTheWindowAlive) {
     // Every tester-present is answered "pending" for seconds.
     ScreenProgram program(
         {.profile = gearboxInjecting({{{"kind", "pending"}, {"request", "3E"}, {"count", 20}}})});
-    program.openSelection();
-    program.selection().B_SKRZYNIA->click();
-    TForm_Polacz& menu = program.menu();
-    ASSERT_TRUE(waitUntil([&] { return menu.B_PODST2->isEnabled(); }));
+    ASSERT_TRUE(connectGearbox(program));
     test::runEventLoopFor(200);  // the first tester-present is under way
 
     int ticks = 0;
@@ -302,10 +306,8 @@ TEST(ConnectionFlowTest, ThirdPowrotEndsARunThatHangs) {
     // The unit answers the end of communication with "pending" for seconds.
     ScreenProgram program(
         {.profile = gearboxInjecting({{{"kind", "pending"}, {"request", "82"}, {"count", 20}}})});
-    program.openSelection();
-    program.selection().B_SKRZYNIA->click();
     TForm_Polacz& menu = program.menu();
-    ASSERT_TRUE(waitUntil([&] { return menu.B_PODST2->isEnabled(); }));
+    ASSERT_TRUE(connectGearbox(program));
 
     bool openAfterSecondPress = false;
     QTimer::singleShot(100, [&] {
