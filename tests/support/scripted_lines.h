@@ -61,7 +61,8 @@ inline std::vector<uint8_t> canReport(uint32_t identifier, std::initializer_list
                                 static_cast<uint8_t>(identifier),
                                 static_cast<uint8_t>(data.size())};
     report.reserve(report.size() + data.size() + 1);  // keeps gcc 12's bounds check quiet at -O2
-    for (uint8_t b : data) report.push_back(b);
+    for (uint8_t b : data)
+        report.push_back(b);
     report.push_back(packetChecksum(report));
     return report;
 }
