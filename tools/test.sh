@@ -10,28 +10,23 @@ python3 tools/check_layers.py
 export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 700 "$XDG_RUNTIME_DIR"
 jobs=$(nproc)
-# The in-process end-to-end tests run on simulated time; those through
-# harmodyne-sim over TCP still keep real timing, and under AddressSanitizer on
-# a loaded machine a unit's window can still be missed now and then, so until
-# they move to simulated time too a failing test gets up to two more tries.
-retry=(--repeat until-pass:3)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}"
+ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DHARMODYNE_WITH_QT=OFF -DHARMODYNE_SANITIZE=address,undefined
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # The threads of the link, the simulator and the session under ThreadSanitizer.
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DHARMODYNE_WITH_QT=OFF -DHARMODYNE_SANITIZE=thread
 cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
-  ctest --test-dir build-tsan --output-on-failure -j "$jobs" "${retry[@]}"
+  ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
 # The dispatcher and the connection screens with their session threads under
 # ThreadSanitizer. Debian's Qt is not instrumented: its modules are left out of

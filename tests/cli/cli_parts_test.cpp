@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "link/connection.h"
-#include "session/connection_attempts.h"
 #include "record/fault_detail_lines.h"
+#include "session/connection_attempts.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/event_queue.h"
 #include "tools/cli/exit_status.h"

@@ -272,7 +272,7 @@ TEST(CliFailures, ExitStatusesAndMessages) {
 }
 
 TEST(CliOverRfc2217, ReadsFaultsThroughTheSimulator) {
-    test::ChildProcess sim({HARMODYNE_SIM_PATH});
+    test::ChildProcess sim = test::startSimulator();
     const int tcpPort = test::portFromLine(sim.readLine());
     ASSERT_GT(tcpPort, 0);
     const CliRun run = runCli(

@@ -14,7 +14,7 @@ namespace {
 using test::ChildProcess;
 
 TEST(CliLostPort, AFarEndThatGoesAwayEndsTheRunAsALostLink) {
-    ChildProcess sim({HARMODYNE_SIM_PATH});
+    ChildProcess sim = test::startSimulator();
     const int simPort = test::portFromLine(sim.readLine());
     ASSERT_GT(simPort, 0);
     struct Case {

@@ -323,13 +323,18 @@ TEST_P(DemoKwp2000Unit, KeepsTheLinkAliveAndEndsIt) {
 
 std::string unitCaseName(
     const ::testing::TestParamInfo<std::tuple<SimTransport, const char*>>& unitCase) {
-    return std::string(toString(std::get<0>(unitCase.param))) + "_" + std::get<1>(unitCase.param);
+    return std::get<1>(unitCase.param);
 }
 
-INSTANTIATE_TEST_SUITE_P(, DemoKwp2000Unit,
-                         ::testing::Combine(::testing::Values(SimTransport::InProcess,
-                                                              SimTransport::Rfc2217Server),
+INSTANTIATE_TEST_SUITE_P(InProcess, DemoKwp2000Unit,
+                         ::testing::Combine(::testing::Values(SimTransport::InProcess),
                                             ::testing::Values("02", "15", "03", "19", "46", "09")),
+                         unitCaseName);
+// Through harmodyne-sim one unit per line shows that the RFC 2217 link carries
+// both protocols unchanged; the units' own answers are covered in process.
+INSTANTIATE_TEST_SUITE_P(Rfc2217Server, DemoKwp2000Unit,
+                         ::testing::Combine(::testing::Values(SimTransport::Rfc2217Server),
+                                            ::testing::Values("02", "19")),
                          unitCaseName);
 
 }  // namespace

@@ -31,8 +31,8 @@ private:
 };
 
 TEST(LostNetworkLinkTest, AResetConnectionIsResumed) {
-    test::ChildProcess sim(
-        {HARMODYNE_SIM_PATH, "--time-scale", std::to_string(ScreenProgram::timeScale())});
+    test::ChildProcess sim =
+        test::startSimulator({"--time-scale", std::to_string(ScreenProgram::timeScale())});
     const int simPort = test::portFromLine(sim.readLine());
     ASSERT_GT(simPort, 0);
     test::CuttingProxy proxy({.upstreamPort = simPort});

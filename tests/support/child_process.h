@@ -2,6 +2,7 @@
 // Starts a helper program (the simulator, a reference server) for a test,
 // reads the first line it prints, and ends it when the test is done.
 
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -15,12 +16,22 @@ extern char** environ;
 
 namespace hd::test {
 
+// The real-time priority of the tester's thread and the simulator through
+// harmodyne-sim, the one the session thread takes.
+inline int realTimePriority() {
+    return sched_get_priority_min(SCHED_FIFO) + 10;
+}
+
 class ChildProcess {
 public:
     // What the child prints that readLine and readRest see.
     enum class Capture { Output, OutputAndErrors };
+    // A simulator that stands in for hardware answers in its time even on a
+    // loaded machine: it runs at real-time priority where the system allows.
+    enum class Priority { Normal, RealTime };
 
-    explicit ChildProcess(const std::vector<std::string>& argv, Capture capture = Capture::Output) {
+    explicit ChildProcess(const std::vector<std::string>& argv, Capture capture = Capture::Output,
+                          Priority priority = Priority::Normal) {
         int out[2];
         if (pipe(out) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -33,7 +44,19 @@ public:
         for (const auto& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        if (posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_t realTime;
+        posix_spawnattr_init(&realTime);
+        posix_spawnattr_setflags(&realTime, POSIX_SPAWN_SETSCHEDULER);
+        posix_spawnattr_setschedpolicy(&realTime, SCHED_FIFO);
+        sched_param parameter{};
+        parameter.sched_priority = realTimePriority();
+        posix_spawnattr_setschedparam(&realTime, &parameter);
+        const bool spawned =
+            (priority == Priority::RealTime &&
+             posix_spawn(&pid_, args[0], &actions, &realTime, args.data(), environ) == 0) ||
+            posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ) == 0;
+        if (!spawned) pid_ = -1;
+        posix_spawnattr_destroy(&realTime);
         posix_spawn_file_actions_destroy(&actions);
         close(out[1]);
         output_ = fdopen(out[0], "r");
@@ -77,6 +100,14 @@ private:
     pid_t pid_ = -1;
     FILE* output_ = nullptr;
 };
+
+// harmodyne-sim with `options`: it stands in for hardware, so it runs at
+// real-time priority where the system allows and answers in its time however
+// loaded the machine. Its first line names its address.
+inline ChildProcess startSimulator(std::vector<std::string> options = {}) {
+    options.insert(options.begin(), HARMODYNE_SIM_PATH);
+    return ChildProcess(options, ChildProcess::Capture::Output, ChildProcess::Priority::RealTime);
+}
 
 // The TCP port from a line ending in "...:PORT".
 inline int portFromLine(const std::string& line) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "dispatch/dispatch_targets.h"
+#include "dispatch/session_context.h"
+#include "record/event_results.h"
 #include "shell/activity_light.h"
 #include "shell/main_form.h"
 #include "shell/screen_set.h"
-#include "dispatch/dispatch_targets.h"
-#include "record/event_results.h"
-#include "dispatch/session_context.h"
 #include "support/message_recorder.h"
 
 namespace hd::test {

@@ -1,9 +1,6 @@
 #pragma once
 // A KW1281 connection to a simulated unit for end-to-end tests.
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <string>
 
 #include "link/connection.h"
@@ -12,25 +9,7 @@
 
 namespace hd::test {
 
-// Through harmodyne-sim the tester's thread runs at real-time priority where
-// the system allows it, as the session thread does; threads started meanwhile
-// would inherit it, so the simulator is started at normal priority before. On
-// simulated time it stays at normal priority, as the session thread does there.
-class TesterPriority {
-protected:
-    TesterPriority() { set(SCHED_OTHER, 0); }
-    ~TesterPriority() { set(SCHED_OTHER, 0); }
-    static void raise() { set(SCHED_FIFO, 10); }
-
-private:
-    static void set(int policy, int priority) {
-        sched_param parameter{};
-        parameter.sched_priority = priority;
-        pthread_setschedparam(pthread_self(), policy, &parameter);
-    }
-};
-
-class Kw1281Connection : private TesterPriority {
+class Kw1281Connection {
 public:
     // The units keep real K-line timing. In process that costs nothing on
     // simulated time; through harmodyne-sim every byte crosses a socket and a
@@ -40,9 +19,7 @@ public:
     static constexpr double kRfc2217TimeScale = 0.5;
 
     Kw1281Connection(SimTransport transport, const std::string& profileJson)
-        : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {
-        if (transport == SimTransport::Rfc2217Server) raise();
-    }
+        : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {}
 
     LinkPort& port() { return sim.port; }
 

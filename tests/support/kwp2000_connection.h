@@ -14,9 +14,9 @@ class Kwp2000Connection {
 public:
     // Through harmodyne-sim protocol time runs this much faster (in process it
     // is simulated): a K-line request (150 ms lead, the bytes 4 ms apart) takes
-    // about 40 ms of real time, and the echo window of 200 ms leaves 40 ms for a
-    // loaded machine under a sanitizer.
-    static constexpr double kRfc2217TimeScale = 5;
+    // about 100 ms of real time, and the echo window of 200 ms leaves 100 ms for
+    // a loaded machine under a sanitizer.
+    static constexpr double kRfc2217TimeScale = 2;
 
     Kwp2000Connection(SimTransport transport, const std::string& profileJson)
         : sim(transport, profileJson, Tester::ThisThread, kRfc2217TimeScale) {}

@@ -10,9 +10,9 @@
 #include <span>
 #include <vector>
 
-#include "record/can_frame.h"
 #include "link/interface_framing.h"
 #include "link/port_backend.h"
+#include "record/can_frame.h"
 
 namespace hd::test {
 

@@ -3,6 +3,9 @@
 // backend) on simulated protocol time, or through harmodyne-sim over RFC 2217
 // on a fast real clock.
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -26,8 +29,25 @@ inline const char* toString(SimTransport t) {
 // takes part in simulated time, or a session thread (which takes part itself).
 enum class Tester { ThisThread, SessionThread };
 
+// Through harmodyne-sim the tester's thread runs at real-time priority where
+// the system allows it, as the session thread does, and so does the simulator:
+// neither waits for a busy core while the other keeps a protocol window. On
+// simulated time it stays at normal priority, as the session thread does there.
+class TesterPriority {
+protected:
+    ~TesterPriority() { set(SCHED_OTHER, 0); }
+    static void raise() { set(SCHED_FIFO, realTimePriority()); }
+
+private:
+    static void set(int policy, int priority) {
+        sched_param parameter{};
+        parameter.sched_priority = priority;
+        pthread_setschedparam(pthread_self(), policy, &parameter);
+    }
+};
+
 // Simulated time lasts as long as the port, the simulator's threads included.
-class SimulatedVehiclePort : private SimulatedTime {
+class SimulatedVehiclePort : private SimulatedTime, private TesterPriority {
 public:
     // Through harmodyne-sim, protocol time runs this much faster than real
     // time; tests of units with real byte timing choose a slower pace.
@@ -51,11 +71,12 @@ public:
         ::close(fd);
         profilePath_ = name;
         std::ofstream(profilePath_) << profileJson;
-        server_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{HARMODYNE_SIM_PATH, "--profile", profilePath_, "--time-scale",
-                                     std::to_string(timeScale)});
+        // Not movable: constructed in place from the prvalue.
+        server_.reset(new ChildProcess(startSimulator(
+            {"--profile", profilePath_, "--time-scale", std::to_string(timeScale)})));
         const int tcpPort = portFromLine(server_->readLine());
         if (tcpPort > 0) openLinkPort(port, "rfc2217://127.0.0.1:" + std::to_string(tcpPort));
+        if (tester == Tester::ThisThread) raise();
     }
     ~SimulatedVehiclePort() {
         // The test leaves simulated time before it joins the simulator's
