@@ -22,6 +22,7 @@ LAYERS = [
     ("session", False),
     ("config", False),
     ("report_file", False),
+    ("recording", False),
     ("tools/datatool", False),
     ("tools/cli", False),
     ("resources", True),
