@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/label_files.h"
-#include "support/child_process.h"
 #include "support/demo_profile.h"
+#include "support/simulator_process.h"
 
 namespace hd {
 namespace {

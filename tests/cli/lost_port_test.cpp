@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/child_process.h"
 #include "support/cutting_proxy.h"
+#include "support/simulator_process.h"
 
 namespace hd {
 namespace {

@@ -7,8 +7,8 @@
 #include <csignal>
 
 #include "screen_program.h"
-#include "support/child_process.h"
 #include "support/cutting_proxy.h"
+#include "support/simulator_process.h"
 
 namespace hd {
 namespace {

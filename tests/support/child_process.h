@@ -101,14 +101,6 @@ private:
     FILE* output_ = nullptr;
 };
 
-// harmodyne-sim with `options`: it stands in for hardware, so it runs at
-// real-time priority where the system allows and answers in its time however
-// loaded the machine. Its first line names its address.
-inline ChildProcess startSimulator(std::vector<std::string> options = {}) {
-    options.insert(options.begin(), HARMODYNE_SIM_PATH);
-    return ChildProcess(options, ChildProcess::Capture::Output, ChildProcess::Priority::RealTime);
-}
-
 // The TCP port from a line ending in "...:PORT".
 inline int portFromLine(const std::string& line) {
     const auto colon = line.rfind(':');

@@ -11,11 +11,11 @@
 #include <memory>
 #include <string>
 
-#include "child_process.h"
 #include "link/link_port.h"
 #include "ports/port_factory.h"
 #include "sim/sim_port_backend.h"
 #include "simulated_time.h"
+#include "simulator_process.h"
 
 namespace hd::test {
 
