@@ -121,8 +121,9 @@ std::string fileErrorReason(int errnum) {
         case EFBIG:
             return "plik jest za duży";
         case ENOENT:
-        case ENOTDIR:
             return "folder nie istnieje";
+        case ENOTDIR:
+            return "w ścieżce jest plik zamiast folderu";
         case EACCES:
         case EPERM:
             return "brak uprawnień";
