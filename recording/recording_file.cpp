@@ -52,7 +52,7 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const std::filesystem::path
         error = fileCreateMessage(path, errno);
         return nullptr;
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(path, fd));
+    return std::unique_ptr<RecordingFile>(new RecordingFile(path, path, fd));
 }
 
 std::unique_ptr<RecordingFile> RecordingFile::createBeside(const std::filesystem::path& target,
@@ -68,7 +68,7 @@ std::unique_ptr<RecordingFile> RecordingFile::createBeside(const std::filesystem
         }
         return nullptr;
     }
-    return std::unique_ptr<RecordingFile>(new RecordingFile(name, fd));
+    return std::unique_ptr<RecordingFile>(new RecordingFile(name, target, fd));
 }
 
 RecordingFile::~RecordingFile() {
@@ -98,7 +98,7 @@ void RecordingFile::cutTo(off_t size) {
 }
 
 void RecordingFile::fail(std::string_view reason) {
-    error_ = fileWriteMessage(path_, reason);
+    error_ = fileWriteMessage(shownPath_, reason);
     // A piece cut off midway would leave a broken line at the end.
     if (fd_ >= 0 && ::ftruncate(fd_, size_) == 0) ::lseek(fd_, size_, SEEK_SET);
 }
@@ -109,7 +109,7 @@ bool RecordingFile::close() {
     if (::close(fd_) != 0 && cause == 0) cause = errno;
     fd_ = -1;
     closedCleanly_ = cause == 0;
-    if (!closedCleanly_ && !failed()) error_ = fileWriteMessage(path_, fileErrorReason(cause));
+    if (!closedCleanly_ && !failed()) error_ = fileWriteMessage(shownPath_, fileErrorReason(cause));
     return closedCleanly_;
 }
 

@@ -19,7 +19,7 @@ public:
     static std::unique_ptr<RecordingFile> create(const std::filesystem::path& path,
                                                  std::string& error);
     // A new file of a name of its own beside `target` (".NAME.XXXXXX"), to be
-    // moved to `target` once complete.
+    // moved to `target` once complete; messages name `target`.
     static std::unique_ptr<RecordingFile> createBeside(const std::filesystem::path& target,
                                                        std::string& error);
     ~RecordingFile();
@@ -43,10 +43,12 @@ public:
     const std::string& error() const { return error_; }
 
 private:
-    RecordingFile(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+    RecordingFile(std::filesystem::path path, std::filesystem::path shownPath, int fd)
+        : path_(std::move(path)), shownPath_(std::move(shownPath)), fd_(fd) {}
     void fail(std::string_view reason);
 
     std::filesystem::path path_;
+    std::filesystem::path shownPath_;  // the name messages give
     int fd_;
     off_t size_ = 0;
     bool closedCleanly_ = false;

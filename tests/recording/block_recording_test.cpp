@@ -9,33 +9,21 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
+#include "recording/recording_files.h"
 #include "support/temp_folder.h"
 
 namespace hd {
 namespace {
 
 namespace fs = std::filesystem;
+using test::fileBytes;
+using test::filesIn;
 using test::TempFolder;
-
-std::string fileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string goldenFile(const char* name) {
     return fileBytes(fs::path(RECORDING_GOLDEN_DIR) / name);
-}
-
-std::vector<std::string> filesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::ranges::sort(names);
-    return names;
 }
 
 const RecordingHeader kHeader{"06A906032HN", "1.8l R4/5VT G   0003", "07500", "00033"};
@@ -79,31 +67,6 @@ std::string savedAs(RecordingFormat format) {
     return fileBytes(target);
 }
 
-// The rows of a CSV text, each split into its cells (quotes undone).
-std::vector<std::vector<std::string>> csvRows(std::string_view text) {
-    std::vector<std::vector<std::string>> rows(1, std::vector<std::string>(1));
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        std::string& cell = rows.back().back();
-        if (quoted && c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-            cell += c;
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == ';') {
-            rows.back().emplace_back();
-        } else if (!quoted && c == '\r' && text.substr(i, 2) == "\r\n") {
-            rows.emplace_back(1);
-            ++i;
-        } else {
-            cell += c;
-        }
-    }
-    rows.pop_back();  // after the last line end
-    return rows;
-}
-
 TEST(BlockRecordingTest, TwoBlocksGiveThePinnedProm6Lines) {
     EXPECT_EQ(savedAs(RecordingFormat::Prm6), goldenFile("two_blocks.prm6"));
 }
@@ -112,7 +75,7 @@ TEST(BlockRecordingTest, TwoBlocksGiveThePinnedCsvTableWithACellForEveryHeading)
     const std::string csv = savedAs(RecordingFormat::Csv);
     EXPECT_EQ(csv, goldenFile("two_blocks.csv"));
 
-    const auto rows = csvRows(csv);
+    const auto rows = test::csvRows(csv);
     ASSERT_EQ(rows.size(), 11u);
     EXPECT_EQ(rows[0][0], "\xEF\xBB\xBF" + recordingTitle(kHeader));
     struct Section {

@@ -24,8 +24,8 @@ const std::vector<CommandSpec>& commandSpecs() {
         {"identify", 1, 1, {}, {}},
         {"faults", 1, 1, {}, {}},
         {"clear-faults", 1, 1, {}, {}},
-        {"block", 2, 2, {"--samples"}, {}},
-        {"basic-setting", 2, 2, {"--samples"}, {}},
+        {"block", 2, 2, {"--samples", "--csv"}, {}},
+        {"basic-setting", 2, 2, {"--samples", "--csv"}, {}},
         {"readiness", 1, 1, {}, {}},
         {"single-reading", 2, 2, {"--samples"}, {}},
         {"adaptation", 2, 2, {"--test", "--save"}, {}},
@@ -148,8 +148,8 @@ Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   identify ADRES
   faults ADRES
   clear-faults ADRES
-  block ADRES BLOK [--samples N]
-  basic-setting ADRES BLOK [--samples N]
+  block ADRES BLOK [--samples N] [--csv PLIK]
+  basic-setting ADRES BLOK [--samples N] [--csv PLIK]
   readiness ADRES
   single-reading ADRES KANAŁ [--samples N]
   adaptation ADRES KANAŁ [--test WARTOŚĆ] [--save WARTOŚĆ]
@@ -159,8 +159,11 @@ Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   extended-id ADRES
   scan [--faults] [ADRES ...]
   slow-codes read|clear [--time 5|10|15] [--join-kl]
+  --csv PLIK        odczyty zapisane również jako tabela CSV dla arkusza kalkulacyjnego
+                    (czas w sekundach od pierwszego zapytania, kolumna na każdą wartość)
 Kody wyjścia: 0 wykonano, 1 sterownik odmówił, 2 brak odpowiedzi lub utrata połączenia,
-  3 nie udało się otworzyć interfejsu, 64 nieprawidłowe użycie.
+  3 nie udało się otworzyć interfejsu, 64 nieprawidłowe użycie,
+  73 nie udało się zapisać pliku.
 )";
 }
 

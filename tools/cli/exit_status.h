@@ -12,6 +12,7 @@ enum ExitStatus : int {
     ExitNoAnswer = 2,         // the unit did not answer, or the link was lost
     ExitInterfaceFailed = 3,  // the interface could not be opened
     ExitUsage = 64,           // wrong usage
+    ExitCannotWrite = 73,     // a file the command writes could not be written
 };
 
 // Thrown where a command cannot go on; main prints the message to stderr and

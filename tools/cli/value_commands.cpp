@@ -6,7 +6,9 @@
 #include <utility>
 #include <vector>
 
+#include "link/clock.h"
 #include "tools/cli/command_context.h"
+#include "tools/cli/value_csv.h"
 #include "tools/cli/value_rows.h"
 #include "tools/cli/value_texts.h"
 
@@ -55,6 +57,9 @@ ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
     const uint8_t unit = unitAddress(c);
     const uint32_t group = parseNumber(c.line.arguments.at(1), 0, 255, "numer bloku");
     const size_t samples = samplesOption(c);
+    // A file that cannot be written is told before the wait for the unit.
+    std::optional<BlockCsvFile> csv;
+    if (const auto csvPath = c.line.option("--csv")) csv.emplace(*csvPath);
     connectToUnit(c, unit);
     SessionDriver& d = c.driver;
     if (basicSetting)
@@ -96,6 +101,8 @@ ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
                std::to_string(sent));
     const RowDescriptions descriptions =
         RowDescriptions::forBlocks(d.identification().partNumber, c.programDir);
+    if (csv) csv->start(d.identification(), sent);
+    const ProtocolDuration firstRequest = clock::now();
     const auto refusal = readSamples(d, loop, samples, [&](const PostedEvent& event) {
         const EventResults& r = event.results;
         c.out.document()["samples"].push_back(valuesJson(r.values));
@@ -103,8 +110,12 @@ ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
             (r.basicSettingState == 1 || r.basicSettingState == 2))
             c.out.line(r.basicSettingState == 2 ? ": włączone" : ": wyłączone");
         showValueRows(c.out, r.values, sent, descriptions, c.programDir);
+        const std::chrono::duration<double> seconds = clock::now() - firstRequest;
+        if (csv) csv->add(seconds.count(), r.values, sent, descriptions, c.programDir);
     });
-    return refusal ? refused(*refusal) : ExitDone;
+    if (refusal) return refused(*refusal);
+    if (csv) csv->finish();
+    return ExitDone;
 }
 
 }  // namespace

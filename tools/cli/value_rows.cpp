@@ -34,17 +34,35 @@ std::string RowDescriptions::of(uint32_t number, size_t row, const MeasuredValue
                        : blockFieldDescription(label, value.name).description;
 }
 
+bool showsTenFields(const std::vector<MeasuredValue>& values) {
+    return values.size() > kFourFieldValues;
+}
+
+size_t shownRowCount(const std::vector<MeasuredValue>& values) {
+    for (size_t i = 0; i < values.size(); ++i)
+        if (values[i].type == kFullWidthType || values[i].type == kLastValueType) return i + 1;
+    return values.size();
+}
+
+std::vector<RecordedValue> recordedValues(const std::vector<MeasuredValue>& values, uint32_t number,
+                                          const RowDescriptions& descriptions,
+                                          const std::filesystem::path& programDir) {
+    std::vector<RecordedValue> rows;
+    for (size_t i = 0; i < shownRowCount(values); ++i)
+        rows.push_back({values[i].type, shownValueText(values[i], programDir), values[i].unit,
+                        descriptions.of(number, i, values[i])});
+    return rows;
+}
+
 void showValueRows(const Output& out, const std::vector<MeasuredValue>& values, uint32_t number,
                    const RowDescriptions& descriptions, const std::filesystem::path& programDir) {
-    if (values.size() > kFourFieldValues) {
+    if (showsTenFields(values)) {
         for (size_t i = 0; i < values.size(); ++i)
             out.line(std::to_string(i + 1) + ": " + values[i].valueText);
         return;
     }
-    for (size_t i = 0; i < values.size(); ++i) {
+    for (size_t i = 0; i < shownRowCount(values); ++i)
         out.line(valueLine(descriptions.of(number, i, values[i]), values[i], programDir));
-        if (values[i].type == kFullWidthType || values[i].type == kLastValueType) break;
-    }
 }
 
 }  // namespace hd::cli

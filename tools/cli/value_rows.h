@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "data/measured_value.h"
+#include "recording/recorded_values.h"
 #include "tools/cli/output.h"
 
 namespace hd::cli {
@@ -35,6 +36,18 @@ private:
     std::optional<std::filesystem::path> file_;
     bool adaptation_ = false;
 };
+
+// Whether the block is shown on the 10-field screen, as bare value texts.
+bool showsTenFields(const std::vector<MeasuredValue>& values);
+
+// The rows the 4-field screen fills: after a value of type 95 or 118 the
+// following rows stay blank.
+size_t shownRowCount(const std::vector<MeasuredValue>& values);
+
+// The shown rows as the 4-field screen records them.
+std::vector<RecordedValue> recordedValues(const std::vector<MeasuredValue>& values, uint32_t number,
+                                          const RowDescriptions& descriptions,
+                                          const std::filesystem::path& programDir);
 
 // One line per value as the 4-field screen shows it; blocks of more values
 // (block 0) as the 10-field screen shows them, bare value texts.

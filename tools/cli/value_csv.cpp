@@ -1,0 +1,53 @@
+#include "tools/cli/value_csv.h"
+
+#include <unistd.h>
+
+#include "tools/cli/exit_status.h"
+#include "tools/cli/value_texts.h"
+
+namespace hd::cli {
+
+BlockCsvFile::BlockCsvFile(std::filesystem::path target) : target_(std::move(target)) {
+    std::string error;
+    file_ = RecordingFile::createBeside(target_, error);
+    if (!file_) throw CommandFailure(ExitCannotWrite, error);
+}
+
+BlockCsvFile::~BlockCsvFile() {
+    if (finished_) return;
+    file_->close();
+    ::unlink(file_->path().c_str());
+}
+
+void BlockCsvFile::start(const ControlUnitIdentification& unit, uint32_t block) {
+    append(
+        CsvRecording::title({unit.partNumber, unit.componentText, unit.coding, unit.workshopCode}));
+    csv_.beginBlock(static_cast<int>(block));
+}
+
+void BlockCsvFile::add(double seconds, const std::vector<MeasuredValue>& values, uint32_t block,
+                       const RowDescriptions& descriptions,
+                       const std::filesystem::path& programDir) {
+    if (showsTenFields(values)) {
+        std::vector<std::string> texts;
+        for (const MeasuredValue& value : values)
+            texts.push_back(value.valueText);
+        append(csv_.rawSample(seconds, texts));
+    } else {
+        append(csv_.sample(seconds, recordedValues(values, block, descriptions, programDir)));
+    }
+}
+
+void BlockCsvFile::finish() {
+    std::string error;
+    if (!file_->close()) throw CommandFailure(ExitCannotWrite, file_->error());
+    if (!moveFileReplacing(file_->path(), target_, error))
+        throw CommandFailure(ExitCannotWrite, error);
+    finished_ = true;
+}
+
+void BlockCsvFile::append(const std::string& text) {
+    if (!file_->append(text)) throw CommandFailure(ExitCannotWrite, file_->error());
+}
+
+}  // namespace hd::cli
