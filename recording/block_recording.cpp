@@ -101,11 +101,15 @@ bool BlockRecording::saveAs(const std::filesystem::path& target, RecordingFormat
         error = chosen.error();
         return false;
     }
+    std::error_code missing;
+    if (!std::filesystem::exists(chosen.path(), missing)) {
+        error = fileWriteMessage(chosen.path(), "plik został usunięty");
+        return false;
+    }
     if (!moveFileReplacing(chosen.path(), target, error)) return false;
     // Unless the user chose the other temporary file's own name.
     std::error_code ignored;
-    if (!std::filesystem::equivalent(other.path(), target, ignored))
-        std::filesystem::remove(other.path(), ignored);
+    if (!std::filesystem::equivalent(other.path(), target, ignored)) other.remove();
     ended_ = true;
     return true;
 }
@@ -113,11 +117,8 @@ bool BlockRecording::saveAs(const std::filesystem::path& target, RecordingFormat
 void BlockRecording::discard() {
     if (ended_) return;
     ended_ = true;
-    std::error_code ignored;
-    for (RecordingFile* file : {prm6_.get(), csv_.get()}) {
-        file->close();
-        std::filesystem::remove(file->path(), ignored);
-    }
+    prm6_->remove();
+    csv_->remove();
 }
 
 }  // namespace hd

@@ -113,6 +113,12 @@ bool RecordingFile::close() {
     return closedCleanly_;
 }
 
+void RecordingFile::remove() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(path_.c_str());
+}
+
 std::string fileErrorReason(int errnum) {
     switch (errnum) {
         case ENOSPC:

@@ -37,6 +37,8 @@ public:
     // and on later calls); a file cut back after a failed append closes
     // cleanly with the pieces it kept.
     bool close();
+    // Closes the file without flushing it and removes it.
+    void remove();
     bool failed() const { return !error_.empty(); }
 
     const std::filesystem::path& path() const { return path_; }

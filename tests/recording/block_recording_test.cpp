@@ -234,6 +234,9 @@ TEST(BlockRecordingTest, RemovingTheFolderStopsTheRecording) {
                   "\n(plik został usunięty)\nZapis parametrów został zatrzymany.");
     std::string error;
     EXPECT_FALSE(recording->saveAs(folder / "zapis.prm6", RecordingFormat::Prm6, error));
+    EXPECT_EQ(error, "Nie udało się zapisać pliku:\n" +
+                         (folder / "Parametry" / kRecordingFileName).string() +
+                         "\n(plik został usunięty)");
     EXPECT_FALSE(fs::exists(folder / "zapis.prm6"));
 }
 

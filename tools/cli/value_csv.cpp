@@ -1,7 +1,5 @@
 #include "tools/cli/value_csv.h"
 
-#include <unistd.h>
-
 #include "tools/cli/exit_status.h"
 #include "tools/cli/value_texts.h"
 
@@ -14,9 +12,7 @@ BlockCsvFile::BlockCsvFile(std::filesystem::path target) : target_(std::move(tar
 }
 
 BlockCsvFile::~BlockCsvFile() {
-    if (finished_) return;
-    file_->close();
-    ::unlink(file_->path().c_str());
+    if (!finished_) file_->remove();
 }
 
 void BlockCsvFile::start(const ControlUnitIdentification& unit, uint32_t block) {
