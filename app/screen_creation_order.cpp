@@ -10,9 +10,13 @@
 #include "report/header_lines_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
+#include "screens/block0_screen.h"
+#include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
 #include "screens/function_menu.h"
+#include "screens/measuring_blocks_screen.h"
 #include "screens/selection_screen.h"
+#include "screens/single_reading_screen.h"
 
 namespace hd {
 namespace {
@@ -30,15 +34,15 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::FunctionMenu, create<TForm_Polacz>},
     {ScreenRole::ConnectionStatus, create<TForm_Status>},
     {ScreenRole::FaultCodes, create<TForm_Kody>},
-    {ScreenRole::MeasuringBlocks4, nullptr},
-    {ScreenRole::BlockChoice, nullptr},
-    {ScreenRole::MeasuringBlocks10, nullptr},
+    {ScreenRole::MeasuringBlocks4, create<TForm_Parametry4>},
+    {ScreenRole::BlockChoice, create<TForm_WyborBloku>},
+    {ScreenRole::MeasuringBlocks10, create<TForm_Parametry10>},
     {ScreenRole::Readiness, nullptr},
     {ScreenRole::OutputTests, nullptr},
     {ScreenRole::CodingKw1281, nullptr},
     {ScreenRole::Login, nullptr},
     {ScreenRole::Adaptation, nullptr},
-    {ScreenRole::SingleReading, nullptr},
+    {ScreenRole::SingleReading, create<TForm_PojOdczyt>},
     {ScreenRole::LoginSevenDigits, nullptr},
     {ScreenRole::AdvancedIdentification, nullptr},
     {ScreenRole::OutputTestsKwp2000, nullptr},

@@ -36,8 +36,13 @@ void deliverToBlockScreens(DispatchActions& actions) {
 }
 
 // The unit refused a block: the screens disable their basic-setting buttons.
+// A KW1281 refusal names the block as it was sent, a KWP2000 one the block
+// the user asked for (0 and 255 go out as 1 there).
 void blockRefused(DispatchActions& actions, const QString& text) {
-    actions.info(text + QString::number(actions.results().blockNumber));
+    const EventResults& results = actions.results();
+    const bool kw1281 =
+        actions.code() == EvKw1281BlockFailed || actions.code() == EvKw1281BasicSettingFailed;
+    actions.info(text + QString::number(kw1281 ? results.blockSent : results.blockNumber));
     actions.markChannelNotSupported();
     deliverToBlockScreens(actions);
 }

@@ -168,7 +168,10 @@ struct DiagSession {
     uint16_t importerInput = 0;
     uint32_t deviceNumberInput = 0;
 
-    std::array<uint8_t, 2> blockRequest{};  // basic-setting state, block number as sent
+    // The block the user asked for, and the basic-setting state with the block
+    // number as sent; the screens change them while a reading loop runs.
+    std::atomic<int32_t> blockNumber{1};
+    std::array<std::atomic<uint8_t>, 2> blockRequest{};
     std::array<MeasuredValue, 10> blockValues;
     uint8_t blockValueCount = 0;
     uint8_t basicSettingGroup = 0;  // the group whose basic setting was started
@@ -196,7 +199,7 @@ struct DiagSession {
     std::array<MeasuredValue, 4> adaptationValues;
     uint8_t adaptationValueCount = 0;
 
-    uint8_t singleReadingChannel = 0;
+    std::atomic<uint8_t> singleReadingChannel{0};  // changed while the reading repeats
     std::string singleReadingValue;
 
     // Slow codes (interface-only runs).

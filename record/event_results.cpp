@@ -28,13 +28,15 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
         case EvBasicSettingValues:
             r.values = firstOf(s.blockValues, s.blockValueCount);
             r.basicSettingState = s.blockRequest[0];
-            r.blockNumber = s.blockRequest[1];
+            r.blockSent = s.blockRequest[1];
+            r.blockNumber = s.blockNumber;
             break;
         case EvKw1281BlockFailed:
         case EvKw1281BasicSettingFailed:
         case EvBlockFailed:
         case EvBasicSettingFailed:
-            r.blockNumber = s.blockRequest[1];
+            r.blockSent = s.blockRequest[1];
+            r.blockNumber = s.blockNumber;
             break;
         case EvKw1281AdaptationValues:
         case EvAdaptationValues:

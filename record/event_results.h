@@ -29,7 +29,8 @@ struct EventResults {
     ControlUnitIdentification identification;
     std::vector<MeasuredValue> values;  // block, basic setting, adaptation or output test
     uint8_t basicSettingState = 0;      // 1 switched off, 2 switched on
-    uint8_t blockNumber = 0;            // the block read or refused
+    uint8_t blockSent = 0;              // the block read or refused, as sent
+    int32_t blockNumber = 0;            // the block the user had asked for
     uint16_t adaptationValue = 0;
     std::string singleReading;
     uint32_t outputTestElement = 0;

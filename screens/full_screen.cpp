@@ -5,6 +5,7 @@
 
 #include "shell/main_form.h"
 #include "shell/screen_library.h"
+#include "shell/shape_button.h"
 #include "dispatch/session_context.h"
 
 namespace hd {
@@ -85,6 +86,15 @@ void FullScreen::layoutFrame(int backgroundSlot) {
     move(sessionContext().mainForm().pos());
 }
 
+void FullScreen::layoutCentredFrame(int backgroundSlot, QSize design) {
+    setFixedSize(scaled(design.width()), scaled(design.height()));
+    Panel->setGeometry(rect());
+    Tlo->setGeometry(Panel->rect());
+    Tlo->setPicture(screenPicture(backgroundSlot));
+    decoration_->setGeometry(Panel->rect());
+    move(sessionContext().mainForm().geometry().center() - rect().center());
+}
+
 void FullScreen::setGroupPanels(std::vector<QRect> design) {
     decoration_->groupPanels = std::move(design);
 }
@@ -95,6 +105,11 @@ void FullScreen::showProgramName() {
 
 void FullScreen::placeScaled(QWidget& control, const ControlPlacement& design) {
     place(control, scaledToWindow(design));
+}
+
+void FullScreen::placeButton(ShapeButton& button, const ControlPlacement& design, int faceSlot) {
+    placeScaled(button, design);
+    button.setFace(screenPicture(faceSlot));
 }
 
 void FullScreen::showEvent(QShowEvent* event) {

@@ -6,6 +6,7 @@
 // its back button has allowed it.
 
 #include <QRect>
+#include <QSize>
 #include <QWidget>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "shell/layout.h"
 
 namespace hd {
+
+class ShapeButton;
 
 // A control's place in the 800 x 600 design at the current window size:
 // every figure times 1.28 or 1.6, truncated.
@@ -29,7 +32,12 @@ protected:
     // Sizes the window and its panel, shows the background picture of `slot`
     // and moves the screen to the main screen's left and top.
     void layoutFrame(int backgroundSlot);
+    // The same for a smaller screen of `design` size, centred over the main
+    // screen instead (the small screens on slot 4).
+    void layoutCentredFrame(int backgroundSlot, QSize design);
     void placeScaled(QWidget& control, const ControlPlacement& design);
+    // Places the button and gives it the face of `faceSlot`.
+    void placeButton(ShapeButton& button, const ControlPlacement& design, int faceSlot);
     void allowClose() { mayClose_ = true; }
 
     // Drawn over the background, under the controls: rounded panels that

@@ -47,17 +47,6 @@ ShapeButton* functionButton(const char* name, const QString& text, QWidget* pane
     return new ShapeButton(QString::fromLatin1(name), text, panel);
 }
 
-QString basicSettingWarning() {
-    return QString(72, QLatin1Char(' ')) + QStringLiteral("Uwaga!\n") +
-           QStringLiteral(
-               "Po wyborze numeru bloku nastaw podstawowych i naciśnięciu klawisza "
-               "\"Przejdź do bloku\", nastąpi\n"
-               "natychmiastowe uruchomienie procedur kalibracji elementów. Przed "
-               "wykonaniem tej operacji należy\n") +
-           QString(43, QLatin1Char(' ')) +
-           QStringLiteral("zapoznać się z instrukcją serwisową pojazdu!");
-}
-
 }  // namespace
 
 TForm_Polacz::TForm_Polacz()

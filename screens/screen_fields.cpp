@@ -8,6 +8,9 @@ namespace {
 constexpr int kCaptionHeight = 18;
 constexpr int kCaptionFont = 9;
 
+const QColor kFieldText(20, 32, 44);
+const QColor kSelection(46, 128, 176);
+
 }  // namespace
 
 ControlPlacement captionAbove(const ControlPlacement& field) {
@@ -27,6 +30,28 @@ QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent) 
     field->setPalette(palette);
     field->setAutoFillBackground(true);
     return field;
+}
+
+void paintAsField(QWidget& field) {
+    QPalette palette = field.palette();
+    for (const auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
+        palette.setColor(role, QColor(244, 247, 250));
+    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+        palette.setColor(role, kFieldText);
+    palette.setColor(QPalette::Highlight, kSelection);
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    field.setPalette(palette);
+}
+
+QString basicSettingWarning() {
+    return QString(72, QLatin1Char(' ')) + QStringLiteral("Uwaga!\n") +
+           QStringLiteral(
+               "Po wyborze numeru bloku nastaw podstawowych i naciśnięciu klawisza "
+               "\"Przejdź do bloku\", nastąpi\n"
+               "natychmiastowe uruchomienie procedur kalibracji elementów. Przed "
+               "wykonaniem tej operacji należy\n") +
+           QString(43, QLatin1Char(' ')) +
+           QStringLiteral("zapoznać się z instrukcją serwisową pojazdu!");
 }
 
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {

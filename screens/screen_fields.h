@@ -31,6 +31,11 @@ ControlPlacement captionAbove(const ControlPlacement& field);
 QLabel* makeCaption(const char* name, const QString& text, QWidget* parent);
 // A white, lowered value field with bold text.
 QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent);
+// Light entry fields and lists with dark text on the dark screens.
+void paintAsField(QWidget& field);
+
+// The warning before basic settings, in lines centred with leading blanks.
+QString basicSettingWarning();
 
 // The request of the protocol family in use; nothing before a connection.
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);

@@ -13,6 +13,7 @@
 #include "session/connection_attempts.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
+#include "screens/screen_fields.h"
 
 namespace hd {
 namespace {
@@ -36,21 +37,6 @@ constexpr ControlPlacement kBack{624, 528, 150, 50, 18};
 
 // The list and the address group, and the unit buttons.
 const std::vector<QRect> kGroupPanels{{27, 148, 284, 346}, {319, 148, 440, 346}};
-
-const QColor kFieldText(20, 32, 44);
-const QColor kSelection(46, 128, 176);
-
-// Light fields with dark text on the dark screen.
-void paintAsField(QWidget& field) {
-    QPalette palette = field.palette();
-    for (const auto role : {QPalette::Base, QPalette::Button, QPalette::Window})
-        palette.setColor(role, QColor(244, 247, 250));
-    for (const auto role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
-        palette.setColor(role, kFieldText);
-    palette.setColor(QPalette::Highlight, kSelection);
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    field.setPalette(palette);
-}
 
 ShapeButton* unitButton(const char* name, const QString& caption, QWidget* panel) {
     return new ShapeButton(QString::fromLatin1(name), caption, panel);

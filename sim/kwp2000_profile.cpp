@@ -95,7 +95,10 @@ std::vector<KwpSimValue> values(const Entry& owner, size_t most) {
             value.raw = entry["raw"].hexBytes();
         } else if (entry.has("text")) {
             const std::string text = entry["text"].text();
-            value.raw.assign(text.begin(), text.end());
+            // Types 95 and 118 carry the length of their text before it.
+            if (value.type == 0x5F || value.type == 0x76)
+                value.raw.push_back(static_cast<uint8_t>(text.size()));
+            value.raw.insert(value.raw.end(), text.begin(), text.end());
         } else {
             value.a = static_cast<uint8_t>(entry["a"].number(0xFF));
             value.b = changingByte(entry["b"]);

@@ -35,7 +35,8 @@ using Role = ScreenRole;
 TEST(DispatcherTest, WithoutScreensEveryCodeOnlyReleasesTheWaitOrShowsItsMessage) {
     DispatchHarness program({}, QMessageBox::Cancel);  // Cancel: no slow-code run
     DiagSession& session = program.context.session();
-    session.blockRequest[1] = 7;
+    session.blockRequest[1] = 7;  // as sent; KWP2000 refusals name the block asked for
+    session.blockNumber = 0;
     std::map<int, MessageRequest> shown;
     for (int code = 0; code <= 255; ++code) {
         program.context.companions().awaitingEvent = 1;
@@ -60,7 +61,11 @@ TEST(DispatcherTest, WithoutScreensEveryCodeOnlyReleasesTheWaitOrShowsItsMessage
          QMessageBox::Critical},
         {EvKw1281BlockFailed, "Nie udało się odczytać bloku parametrów numer: 7",
          QMessageBox::Information},
-        {EvBasicSettingFailed, "Nie udało się odczytać bloku nastaw podstawowych numer: 7",
+        {EvKw1281BasicSettingFailed, "Nie udało się odczytać bloku nastaw podstawowych numer: 7",
+         QMessageBox::Information},
+        {EvBlockFailed, "Nie udało się odczytać bloku parametrów numer: 0",
+         QMessageBox::Information},
+        {EvBasicSettingFailed, "Nie udało się odczytać bloku nastaw podstawowych numer: 0",
          QMessageBox::Information},
         {EvKw1281FaultsFailed, "Nie udało się odczytać kodów błędów. Spróbuj ponownie.",
          QMessageBox::Critical},
@@ -131,7 +136,7 @@ TEST(DispatcherTest, EventsFromTheSessionThreadArriveThroughTheTimer) {
     QObject::connect(&dispatcher, &EventDispatcher::eventHandled,
                      [&](uint16_t code) { handled.push_back(code); });
 
-    // postEvent returns once the user-interface thread has enabled the timer.
+    // postEvent returns once the user-interface thread has taken the event.
     program.context.companions().awaitingEvent = 1;
     std::thread poster([&] { dispatcher.postEvent(EvNoExtendedIdentification); });
     ASSERT_TRUE(test::waitUntil([&] { return !handled.empty(); }));
@@ -146,9 +151,24 @@ TEST(DispatcherTest, EventsFromTheSessionThreadArriveThroughTheTimer) {
     poster.join();
     EXPECT_EQ(handled.back(), EvAcknowledged);
 
-    // Two events before the timer fires: only the later one is handled.
+    // Events posted while the user interface is busy are each handled, in
+    // order: none is overwritten before the timer fires.
     handled.clear();
-    dispatcher.setUserInterfaceWaiting(true);  // the posts do not wait for us here
+    poster = std::thread([&] {
+        dispatcher.postEvent(EvSingleReadingRefused);
+        dispatcher.postEvent(EvClearFailed);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // busy
+    ASSERT_TRUE(test::waitUntil([&] { return handled.size() == 2; }));
+    poster.join();
+    EXPECT_EQ(handled, (std::vector<uint16_t>{EvSingleReadingRefused, EvClearFailed}));
+    EXPECT_EQ(program.texts().back(), "Nie udało się skasować kodów błędów. Spróbuj ponownie.");
+    EXPECT_EQ(program.messages.requests.size(), 3u);
+
+    // While the user interface waits for the run to end, a post does not
+    // wait for it; the timer then handles the latest event, once.
+    handled.clear();
+    dispatcher.setUserInterfaceWaiting(true);
     std::thread([&] {
         dispatcher.postEvent(EvSingleReadingRefused);
         dispatcher.postEvent(EvClearFailed);
@@ -156,8 +176,6 @@ TEST(DispatcherTest, EventsFromTheSessionThreadArriveThroughTheTimer) {
     dispatcher.setUserInterfaceWaiting(false);
     test::runEventLoopFor(50);
     EXPECT_EQ(handled, std::vector<uint16_t>{EvClearFailed});
-    EXPECT_EQ(program.texts().back(), "Nie udało się skasować kodów błędów. Spróbuj ponownie.");
-    EXPECT_EQ(program.messages.requests.size(), 2u);
 }
 
 TEST(DispatcherTest, CloseAllScreensLeavesTheVisibleScreensInOrder) {
@@ -480,13 +498,13 @@ TEST_F(DispatcherWithVehicleTest, ScreensReadTheResultsPostedWithTheirEvent) {
     ASSERT_TRUE(test::waitUntil([&] { return handledEvent(EvFunctionList); }));
     ASSERT_TRUE(test::waitUntil([&] { return handledEvent(EvLinkAlive); }));
 
-    session.blockRequest = {0, 1};
+    session.blockRequest[1] = 1;
     session.request = Kwp2000ReadBlock;
     size_t checked = 0;
     ASSERT_TRUE(test::waitUntil([&] {
         for (; checked < screen.events.size(); ++checked) {
             EXPECT_EQ(screen.events[checked], EvBlockValues);
-            EXPECT_EQ(screen.lastResults.blockNumber, 1);
+            EXPECT_EQ(screen.lastResults.blockSent, 1);
             EXPECT_FALSE(screen.lastResults.values.empty());
         }
         return checked >= 30;

@@ -18,6 +18,7 @@
 #include "app/status_screen.h"
 #include "config/window_sizes.h"
 #include "data/fault_texts.h"
+#include "data/label_files.h"
 #include "link/clock.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
@@ -58,8 +59,8 @@ public:
             const std::string library = "lib" + std::string(size.libraryName) + ".so";
             std::filesystem::create_symlink(bin / library, folder / library);
         }
-        for (std::string_view data :
-             {kFaultTextsFile, kObdFaultTextsFile, kSlowCodeTextsFile, kParam37TextsFile})
+        for (std::string_view data : {kFaultTextsFile, kObdFaultTextsFile, kSlowCodeTextsFile,
+                                      kParam37TextsFile, kLabelFolder})
             std::filesystem::create_symlink(bin / data, folder / data);
         const std::string port =
             setup.port.empty() ? "demo:" + folder.write("vehicle.json", setup.profile).string()

@@ -1,0 +1,101 @@
+#include "screens/value_chart.h"
+
+#include <QGraphicsLayout>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <algorithm>
+#include <cmath>
+
+namespace hd {
+namespace {
+
+const QColor kChartBackground(14, 20, 28);
+const QColor kPlotBackground(20, 28, 38);
+const QColor kGrid(56, 68, 84);
+const QColor kAxisText(150, 166, 184);
+
+// Room above and below the values, as a share of their span.
+constexpr double kHeadroom = 0.1;
+
+void styleAxis(QValueAxis& axis) {
+    axis.setGridLineColor(kGrid);
+    axis.setLinePenColor(kGrid);
+    axis.setLabelsColor(kAxisText);
+    axis.setMinorGridLineVisible(false);
+}
+
+}  // namespace
+
+ValueChart::ValueChart(const QString& objectName, const QColor& colour, QWidget* parent)
+    : QChartView(parent),
+      series_(new QLineSeries),
+      sampleAxis_(new QValueAxis),
+      valueAxis_(new QValueAxis) {
+    setObjectName(objectName);
+    setFrameStyle(QFrame::NoFrame);
+    setRenderHint(QPainter::Antialiasing);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    QChart* plot = chart();
+    plot->setAnimationOptions(QChart::NoAnimation);
+    plot->legend()->hide();
+    plot->setBackgroundBrush(kChartBackground);
+    plot->setBackgroundRoundness(0);
+    plot->setPlotAreaBackgroundBrush(kPlotBackground);
+    plot->setPlotAreaBackgroundVisible(true);
+    plot->setMargins(QMargins(2, 4, 6, 2));
+    plot->layout()->setContentsMargins(0, 0, 0, 0);
+
+    QPen pen(colour);
+    pen.setWidth(2);
+    series_->setPen(pen);
+    plot->addSeries(series_);
+
+    sampleAxis_->setRange(0, kLastSample);
+    sampleAxis_->setTickCount(4);
+    sampleAxis_->setLabelsVisible(false);
+    styleAxis(*sampleAxis_);
+    valueAxis_->setTickCount(3);
+    valueAxis_->setLabelFormat(QStringLiteral("%g"));
+    valueAxis_->setRange(0, 1);
+    styleAxis(*valueAxis_);
+    plot->addAxis(sampleAxis_, Qt::AlignBottom);
+    plot->addAxis(valueAxis_, Qt::AlignLeft);
+    series_->attachAxis(sampleAxis_);
+    series_->attachAxis(valueAxis_);
+}
+
+void ValueChart::setLabelPixels(int pixels) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    valueAxis_->setLabelsFont(font);
+}
+
+void ValueChart::addSample(int x, double y) {
+    takeIn(y);
+    series_->append(x, y);
+}
+
+void ValueChart::clear() {
+    series_->clear();
+    empty_ = true;
+}
+
+void ValueChart::takeIn(double y) {
+    if (empty_) {
+        const double room = std::max(1.0, std::abs(y) * kHeadroom);
+        valueAxis_->setRange(y - room, y + room);
+        empty_ = false;
+        return;
+    }
+    const double low = valueAxis_->min();
+    const double high = valueAxis_->max();
+    if (y >= low && y <= high) return;
+    const double newLow = std::min(low, y);
+    const double newHigh = std::max(high, y);
+    const double room = (newHigh - newLow) * kHeadroom;
+    valueAxis_->setRange(y < low ? newLow - room : low, y > high ? newHigh + room : high);
+}
+
+}  // namespace hd
