@@ -22,16 +22,26 @@ void EventDispatcher::postEvent(uint8_t code) {
     // Called by name: a queued functor would be built here and read on the
     // other thread with only Qt's own (uninstrumented) locking between.
     QMetaObject::invokeMethod(this, "enableTimer", Qt::QueuedConnection);
-    timerEnabled_.wait(lock, [&] { return enabledTicket_ >= ticket || userInterfaceWaiting_; });
+    eventTaken_.wait(lock, [&] { return takenTicket_ >= ticket || userInterfaceWaiting_; });
 }
 
 void EventDispatcher::enableTimer() {
-    if (timer_) timer_->start();
+    if (timer_)
+        timer_->start();
+    else
+        takeLatest();  // the main form is gone: nobody is left to tell
+}
+
+std::optional<PostedEvent> EventDispatcher::takeLatest() {
+    std::optional<PostedEvent> event;
     {
         std::lock_guard lock(handOff_);
-        ++enabledTicket_;  // queued calls arrive in the order they were posted
+        if (takenTicket_ == postedTicket_) return std::nullopt;
+        event = latest_;
+        takenTicket_ = postedTicket_;
     }
-    timerEnabled_.notify_all();
+    eventTaken_.notify_all();
+    return event;
 }
 
 void EventDispatcher::runEnded(std::function<void()> markDone) {
@@ -56,18 +66,13 @@ void EventDispatcher::setUserInterfaceWaiting(bool waiting) {
         std::lock_guard lock(handOff_);
         userInterfaceWaiting_ = waiting;
     }
-    timerEnabled_.notify_all();
+    eventTaken_.notify_all();
 }
 
 void EventDispatcher::TimerTimer() {
     if (timer_) timer_->stop();
-    if (stopped_) return;
-    PostedEvent event;
-    {
-        std::lock_guard lock(handOff_);
-        event = latest_;
-    }
-    dispatch(event);
+    const std::optional<PostedEvent> event = takeLatest();
+    if (event && !stopped_) dispatch(*event);
 }
 
 void EventDispatcher::dispatch(const PostedEvent& event) {

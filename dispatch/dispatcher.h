@@ -1,12 +1,12 @@
 #pragma once
 // The event dispatcher: every outcome of the session thread reaches the user
 // through the main form's 1 ms Timer. The session thread's postEvent stores
-// the code with a copy of the results it announces and has the
-// user-interface thread enable the timer, waiting until
-// it has (as a blocking queued call would); TimerTimer then disables the
+// the code with a copy of the results it announces, has the user-interface
+// thread enable the timer, and waits until TimerTimer has taken the event, so
+// that no event is overwritten before it is handled; TimerTimer disables the
 // timer, releases a screen that waits for an answer and runs the code's row
-// of the event table. Only the latest code is handled when two arrive before
-// the timer fires.
+// of the event table. A handler that waits for the user (a message box) keeps
+// the session thread waiting no longer than it takes to start.
 
 #include <QObject>
 #include <QPointer>
@@ -14,6 +14,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 
 #include "record/event_results.h"
 #include "record/event_sink.h"
@@ -43,8 +44,9 @@ public:
     void stop() { stopped_ = true; }
 
     // While set, a postEvent waiting for the user-interface thread returns at
-    // once: that thread is about to wait for the session thread itself. The
-    // timer is still enabled when the user interface gets to it.
+    // once: that thread is about to wait for the session thread itself, whose
+    // run is ending. The timer is still enabled when the user interface gets
+    // to it, and handles the latest event then.
     void setUserInterfaceWaiting(bool waiting);
 
 signals:
@@ -58,16 +60,20 @@ private:
     SessionContext& context_;
     QPointer<QTimer> timer_;
 
-    // The hand-off: postEvent waits until the timer has been enabled for its
-    // ticket. Holding the lock from storing the code to the wait also orders the
-    // session thread's results before everything the user interface does next.
+    // Takes the posted event from the hand-off and lets its poster go on;
+    // nothing when it has been taken already.
+    std::optional<PostedEvent> takeLatest();
+
+    // The hand-off: postEvent waits until the user-interface thread has taken
+    // its ticket. Holding the lock from storing the code to the wait also
+    // orders the session thread's results before everything the user
+    // interface does next.
     std::mutex handOff_;
-    std::condition_variable timerEnabled_;
+    std::condition_variable eventTaken_;
     uint64_t postedTicket_ = 0;
-    uint64_t enabledTicket_ = 0;
+    uint64_t takenTicket_ = 0;
     bool userInterfaceWaiting_ = false;
-    // The latest event with its results; an earlier one not yet handled is
-    // overwritten, as the record's event code is.
+    // The posted event with its results, until the timer takes it.
     PostedEvent latest_;
     std::function<void()> pendingRunEnd_;
     bool stopped_ = false;
