@@ -4,6 +4,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
+#include "screens/block_recorder.h"
 #include "screens/measuring_blocks_screen.h"
 #include "screens/screen_fields.h"
 #include "shell/screen_controls.h"
@@ -131,10 +132,13 @@ void TForm_Parametry10::showValues(const EventResults& results) {
     blinkForValues();
     const int limit = scaledToWindow({0, 0, 0, 0, kValueFontLimit}).fontSize;
     const size_t shown = std::min(results.values.size(), kValues);
+    std::vector<std::string> recorded;
     for (size_t i = 0; i < shown; ++i) {
-        L_Wart[i]->setText(QString::fromStdString(results.values[i].valueText));
+        recorded.push_back(results.values[i].valueText);
+        L_Wart[i]->setText(QString::fromStdString(recorded.back()));
         L_Wart[i]->fitText(limit);
     }
+    if (recordsAnswers()) blockRecorder().addRawSample(recorded);
 }
 
 }  // namespace hd

@@ -7,6 +7,7 @@
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "screens/block_numbers.h"
+#include "screens/block_recorder.h"
 #include "screens/screen_fields.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
@@ -17,6 +18,7 @@ namespace hd {
 namespace {
 
 const QString kRecordIdleCaption = QStringLiteral("     Zapisuj");
+const QString kRecordActiveCaption = QStringLiteral("      Stop");
 
 // The 800 x 600 design.
 constexpr ControlPlacement kTitle{40, 20, 300, 30, 15};
@@ -113,8 +115,17 @@ BlockScreen::BlockScreen(const QString& objectName, const QString& title, Screen
     connect(B_UP, &QAbstractButton::clicked, this, [this] { stepBlock(1); });
     connect(B_BLOK, &QAbstractButton::clicked, this, [this] { B_BLOKClick(); });
     connect(B_PARAM_NASTAWY, &QAbstractButton::clicked, this, [this] { B_PARAM_NASTAWYClick(); });
+    connect(B_ZAPISUJ, &QAbstractButton::clicked, this, &BlockScreen::B_ZAPISUJClick);
     connect(B_POWROT, &QAbstractButton::clicked, this, &BlockScreen::B_POWROTClick);
     connect(CloseTimer, &QTimer::timeout, this, &BlockScreen::closeFromTimer);
+    blockRecorder().setStateShown([] {
+        for (const ScreenRole role : {ScreenRole::MeasuringBlocks4, ScreenRole::MeasuringBlocks10})
+            if (BlockScreen* screen = findBlockScreen(role)) screen->showRecordingState();
+    });
+}
+
+BlockScreen::~BlockScreen() {
+    blockRecorder().discard();
 }
 
 void BlockScreen::setMode(BlockMode mode) {
@@ -154,8 +165,9 @@ void BlockScreen::layoutBar(int backgroundSlot) {
     placeButton(*B_UP, kUp, slot::kArrowUp);
     placeButton(*B_BLOK, kBlockButton, slot::kChannelButton);
     placeButton(*B_PARAM_NASTAWY, kModeButton, slot::kChannelButton);
-    placeButton(*B_ZAPISUJ, kRecord, slot::kRecordIdle);
+    placeScaled(*B_ZAPISUJ, kRecord);
     placeButton(*B_POWROT, kBackPlacement, slot::kSmallButton);
+    showRecordingState();
 }
 
 void BlockScreen::prepareShow() {
@@ -166,8 +178,36 @@ void BlockScreen::prepareShow() {
     B_PARAM_NASTAWY->setEnabled(true);
     SC_STATUS->setEndColour(sessionContext().mainForm().activityGrey);
     valueBlinks_ = 0;
-    B_ZAPISUJ->setText(kRecordIdleCaption);
-    L_ZAPIS->clear();
+    showRecordingState();
+}
+
+void BlockScreen::showRecordingState() {
+    const bool recording = blockRecorder().active();
+    B_ZAPISUJ->setText(recording ? kRecordActiveCaption : kRecordIdleCaption);
+    B_ZAPISUJ->setFace(screenPicture(recording ? slot::kRecordActive : slot::kRecordIdle));
+    L_ZAPIS->setText(recording ? QStringLiteral("Trwa zapis ...") : QString());
+}
+
+bool BlockScreen::recordsAnswers() const {
+    if (!blockRecorder().active()) return false;
+    // Block 0 opens over the 4-field screen, which goes on showing the block beneath it.
+    return otherScreen_ == ScreenRole::MeasuringBlocks4 || !otherScreenShown();
+}
+
+void BlockScreen::B_ZAPISUJClick() {
+    BlockRecorder& recorder = blockRecorder();
+    if (recorder.active()) {
+        recorder.stop();
+        return;
+    }
+    RecordingHeader header;
+    if (const auto* menu =
+            findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu))
+        header = {menu->panelText(MenuPanel::PartNumber).toStdString(),
+                  menu->panelText(MenuPanel::Component).toStdString(),
+                  menu->panelText(MenuPanel::Coding).toStdString(),
+                  menu->panelText(MenuPanel::WorkshopCode).toStdString()};
+    recorder.start(header, sessionContext().session().blockNumber);
 }
 
 void BlockScreen::showBlockNumber() {
@@ -198,7 +238,9 @@ bool BlockScreen::requestBlock() {
     globalSettings.channelNotSupported = 0;
     B_PARAM_NASTAWY->setEnabled(true);
     writeAndWait(afresh ? requests.start : requests.change);
-    return visibleFlag();
+    if (!visibleFlag()) return false;
+    blockRecorder().beginBlock(sessionContext().session().blockNumber);
+    return true;
 }
 
 void BlockScreen::stepBlock(int by) {
@@ -215,6 +257,8 @@ void BlockScreen::switchMode(BlockMode mode, uint16_t kw1281, uint16_t kwp2000) 
             if (screen->visibleFlag()) screen->showMode();
         }
     requestAndWait(kw1281, kwp2000);
+    // The other mode's values start a section of their own.
+    blockRecorder().beginBlock(sessionContext().session().blockNumber);
 }
 
 void BlockScreen::requestAndWait(uint16_t kw1281, uint16_t kwp2000) {
@@ -243,6 +287,7 @@ void BlockScreen::blinkForValues() {
 void BlockScreen::B_POWROTClick() {
     // A "Przejdź do bloku" still waiting for its event gives up.
     sessionContext().companions().awaitingEvent = 0;
+    blockRecorder().stop();
     allowClose();
     close();
 }

@@ -37,6 +37,8 @@ public:
     // Closes the screen from the event loop when the other block screen opens.
     QTimer* CloseTimer;
 
+    ~BlockScreen() override;
+
     BlockMode mode() const { return mode_; }
     // The block choice sets the mode of both screens before it opens one.
     void setMode(BlockMode mode);
@@ -81,6 +83,11 @@ protected:
     void showBlockNumber();
     ProtocolKind protocol() const;
     bool otherScreenShown() const;
+    // Whether this screen writes the answers into a running recording: the
+    // one on top does, when both are shown.
+    bool recordsAnswers() const;
+    // "Zapisuj" or "Stop" with its face, and "Trwa zapis ...".
+    void showRecordingState();
     // Blinks the lamp for a value event (a counter of its own, not that of the keep-alive).
     void blinkForValues();
 
@@ -98,6 +105,7 @@ protected:
 
 private:
     void B_POWROTClick();
+    void B_ZAPISUJClick();
     void E_BLOKChange();
     void closeFromTimer();
 

@@ -4,6 +4,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
+#include "screens/block_recorder.h"
 #include "screens/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
@@ -225,9 +226,12 @@ void TForm_Parametry4::showBlock(uint8_t code, const EventResults& results) {
             chart->clear();
     }
     const size_t shown = std::min(results.values.size(), kRows);
+    std::vector<RecordedValue> recorded;
     for (size_t row = 0; row < shown; ++row) {
         const MeasuredValue& value = results.values[row];
         showRow(row, value, results.blockSent);
+        recorded.push_back({value.type, L_Wart[row]->text().toStdString(),
+                            L_Jed[row]->text().toStdString(), L_Opis[row]->text().toStdString()});
         // A text value is the block's last.
         if (value.type == kTextType || value.type == kHexType) {
             blankRowsAfter(row);
@@ -235,6 +239,7 @@ void TForm_Parametry4::showBlock(uint8_t code, const EventResults& results) {
         }
     }
     ++samples_;
+    if (recordsAnswers()) blockRecorder().addSample(recorded);
 }
 
 void TForm_Parametry4::showRow(size_t row, const MeasuredValue& value, uint32_t block) {

@@ -1,20 +1,23 @@
 // The measuring-block screens against the demo vehicle, from the function
 // menu's buttons and the block choice: values and charts refreshed with every
 // answer, block 0, the protocols' block limits, text values, basic settings
-// on KW1281 and on CAN units, refused blocks, and single reading.
+// on KW1281 and on CAN units, refused blocks, single reading, and recordings.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineSeries>
+#include <fstream>
 
+#include "recording/block_recording.h"
 #include "resources/screen_resource_set.h"
 #include "screen_program.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
 #include "screens/measuring_blocks_screen.h"
 #include "screens/single_reading_screen.h"
+#include "shell/file_dialog.h"
 #include "shell/screen_library.h"
 
 namespace hd {
@@ -45,6 +48,23 @@ std::string text(const QLabel* label) {
 
 QColor colourOf(const QWidget* widget) {
     return widget->palette().color(QPalette::WindowText);
+}
+
+std::vector<std::string> linesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> filesIn(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
 }
 
 // The program connected to one unit of the demo vehicle.
@@ -108,6 +128,24 @@ protected:
              {static_cast<QWidget*>(&blocks10()), static_cast<QWidget*>(&blocks4())})
             if (screen->isVisible()) screen->findChild<ShapeButton*>("B_POWROT")->click();
         if (program->menu().isVisible()) program->leaveMenu();
+    }
+
+    std::filesystem::path recordings() const { return program->folder / "Parametry"; }
+    bool recording(const BlockScreen& screen) const {
+        return screen.B_ZAPISUJ->text() == QStringLiteral("      Stop") &&
+               screen.L_ZAPIS->text() == QStringLiteral("Trwa zapis ...") &&
+               screen.B_ZAPISUJ->face().cacheKey() == screenPicture(slot::kRecordActive).cacheKey();
+    }
+    bool idle(const BlockScreen& screen) const {
+        return screen.B_ZAPISUJ->text() == QStringLiteral("     Zapisuj") &&
+               screen.L_ZAPIS->text().isEmpty() &&
+               screen.B_ZAPISUJ->face().cacheKey() == screenPicture(slot::kRecordIdle).cacheKey();
+    }
+    // The heading line the recording opens with, from the menu's fields.
+    std::string recordingTitle() const {
+        const TForm_Polacz& menu = program->menu();
+        return "Sterownik: " + text(menu.P_IDENT) + " " + text(menu.P_KOMPONENT) +
+               " Kodowanie: " + text(menu.P_KODOWANIE) + " WSC: " + text(menu.P_WSC);
     }
 
     std::unique_ptr<ScreenProgram> program;
@@ -478,6 +516,147 @@ TEST_F(BlockScreensTest, SingleReadingChartsItsChannelAndARefusedChannelSaysSo) 
     EXPECT_EQ(headingWhileOpen, "POJEDYŃCZY ODCZYT");
     EXPECT_FALSE(screen.visibleFlag());
     ASSERT_TRUE(waitForEvents(EvLinkAlive, 1)) << "the keep-alive after the screen";
+}
+
+TEST_F(BlockScreensTest, RecordingOfTwoBlocksIsSavedWithASectionForEach) {
+    connectTo("01", "Tylko KWP");
+    openBlocks(QStringLiteral("1"));
+    TForm_Parametry4& screen = blocks4();
+    EXPECT_TRUE(idle(screen));
+    screen.B_ZAPISUJ->click();
+    EXPECT_TRUE(recording(screen));
+    EXPECT_TRUE(std::filesystem::exists(recordings() / kRecordingFileName));
+    ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 2));
+    type(*screen.E_BLOK, QStringLiteral("2"));
+    screen.B_BLOK->click();
+    ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 2));
+
+    std::vector<FileDialogRequest> asked;
+    const std::filesystem::path saved = program->folder / "zapis.prm6";
+    const FileDialogOverride chooseName([&](const FileDialogRequest& request) {
+        asked.push_back(request);
+        return QString::fromStdString(saved.string());
+    });
+    screen.B_ZAPISUJ->click();
+    EXPECT_TRUE(idle(screen));
+    EXPECT_TRUE(screen.isVisible()) << "\"Stop\" leaves the screen open";
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].kind, FileDialogRequest::Kind::Save);
+    EXPECT_EQ(asked[0].filter.toStdString(), "parametry (*.prm6);;CSV (*.csv)");
+    EXPECT_EQ(asked[0].defaultSuffix.toStdString(), "prm6");
+    EXPECT_EQ(asked[0].folder.toStdString(), recordings().string());
+    EXPECT_EQ(filesIn(recordings()), std::vector<std::string>{}) << "moved, nothing left";
+
+    const std::vector<std::string> lines = linesOf(saved);
+    ASSERT_GT(lines.size(), 30u);
+    EXPECT_EQ(lines[0], recordingTitle());
+    const std::vector<std::string> firstSample(lines.begin() + 1, lines.begin() + 9);
+    EXPECT_EQ(firstSample, (std::vector<std::string>{"Begin", "4", "1", "1", firstSample[4],
+                                                     "obr/min", "Prędkość obrotowa silnika", ""}));
+    const auto second = std::ranges::find(lines, "Begin") - lines.begin();
+    const auto block2 = std::find(lines.begin() + second + 1, lines.end(), "Begin");
+    ASSERT_NE(block2, lines.end()) << "the second block opens a section of its own";
+    EXPECT_EQ(*(block2 + 1), "4");
+    EXPECT_EQ(*(block2 + 2), "2");
+    EXPECT_EQ(*(block2 + 3), "1") << "its first value's formula type";
+}
+
+// Block 0 opened over the 4-field screen: only the screen on top records.
+TEST_F(BlockScreensTest, RecordingThroughBlock0TakesItsRawValuesFromTheScreenOnTop) {
+    connectTo("01", "Tylko KWP");
+    openBlocks(QStringLiteral("1"));
+    blocks4().B_ZAPISUJ->click();
+    ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 2));
+    type(*blocks4().E_BLOK, QStringLiteral("0"));
+    blocks4().B_BLOK->click();
+    ASSERT_TRUE(waitUntil([&] { return blocks10().visibleFlag(); }));
+    EXPECT_TRUE(recording(blocks10())) << "both screens show the one recording";
+    ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 3));
+    blocks10().B_UP->click();
+    ASSERT_TRUE(waitUntil([&] { return !blocks10().isVisible(); }));
+    ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 2));
+    const std::filesystem::path saved = program->folder / "zapis.prm6";
+    const FileDialogOverride chooseName(
+        [&](const FileDialogRequest&) { return QString::fromStdString(saved.string()); });
+    blocks4().B_ZAPISUJ->click();
+
+    const std::vector<std::string> lines = linesOf(saved);
+    std::vector<std::vector<std::string>> sections;  // the lines after each "Begin"
+    for (const std::string& line : std::vector(lines.begin() + 1, lines.end())) {
+        if (line == "Begin")
+            sections.emplace_back();
+        else if (!sections.empty())
+            sections.back().push_back(line);
+    }
+    ASSERT_EQ(sections.size(), 3u);
+    EXPECT_EQ(std::vector(sections[1].begin(), sections[1].begin() + 2),
+              (std::vector<std::string>{"10", "0"}));
+    const std::vector<std::string> block0(sections[1].begin() + 2, sections[1].end());
+    ASSERT_FALSE(block0.empty());
+    ASSERT_EQ(block0.size() % 20, 0u) << "ten values a sample, each with its empty line";
+    for (size_t i = 0; i < block0.size(); i += 2) {
+        EXPECT_FALSE(block0[i].empty()) << i;
+        EXPECT_EQ(block0[i + 1], "") << i;
+    }
+    EXPECT_EQ(block0[0], "143");
+    EXPECT_EQ(std::vector(sections[2].begin(), sections[2].begin() + 2),
+              (std::vector<std::string>{"4", "1"}));
+}
+
+TEST_F(BlockScreensTest, StoppingByPowrotAndCancellingLeavesNoFileAndClosesTheScreen) {
+    connectTo("03", "Tylko CAN");
+    openBlocks(QStringLiteral("1"));
+    TForm_Parametry4& screen = blocks4();
+    screen.B_ZAPISUJ->click();
+    ASSERT_TRUE(recording(screen));
+    ASSERT_TRUE(waitForEvents(EvBlockValues, 3));
+    int asked = 0;
+    const FileDialogOverride cancel([&](const FileDialogRequest&) {
+        ++asked;
+        EXPECT_TRUE(idle(screen)) << "stopped before the dialog";
+        return QString();
+    });
+    screen.B_POWROT->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(screen.isVisible());
+    EXPECT_EQ(filesIn(recordings()), std::vector<std::string>{});
+    EXPECT_TRUE(program->messages.requests.empty());
+}
+
+// The CSV file taken away while recording: the next answer cannot be written.
+TEST_F(BlockScreensTest, AFailedWriteStopsTheRecordingAndOffersWhatWasWritten) {
+    connectTo("03", "Tylko CAN");
+    openBlocks(QStringLiteral("1"));
+    TForm_Parametry4& screen = blocks4();
+    screen.B_ZAPISUJ->click();
+    ASSERT_TRUE(waitForEvents(EvBlockValues, 2));
+    std::vector<QString> names{QString::fromStdString((program->folder / "zapis.csv").string()),
+                               QString::fromStdString((program->folder / "zapis.prm6").string())};
+    const FileDialogOverride chooseNames([&](const FileDialogRequest&) {
+        EXPECT_TRUE(idle(screen));
+        const QString name = names.front();
+        names.erase(names.begin());
+        return name;
+    });
+    std::filesystem::remove(recordings() / kCsvRecordingFileName);
+    ASSERT_TRUE(waitUntil([&] { return names.empty(); }));
+    const std::vector<MessageRequest>& messages = program->messages.requests;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].caption.toStdString(), "Harmodyne");
+    EXPECT_EQ(messages[0].icon, QMessageBox::Critical);
+    EXPECT_NE(messages[0].text.toStdString().find("Zapis parametrów został zatrzymany."),
+              std::string::npos)
+        << messages[0].text.toStdString();
+    // The CSV form is gone with its file; the other name takes the .prm6 form.
+    EXPECT_EQ(messages[1].icon, QMessageBox::Critical);
+    EXPECT_FALSE(std::filesystem::exists(program->folder / "zapis.csv"));
+    const std::vector<std::string> lines = linesOf(program->folder / "zapis.prm6");
+    ASSERT_GT(lines.size(), 4u);
+    EXPECT_EQ(lines[0], recordingTitle());
+    EXPECT_EQ(lines[1], "Begin");
+    EXPECT_TRUE(idle(screen));
+    EXPECT_TRUE(screen.isVisible());
+    EXPECT_EQ(filesIn(recordings()), std::vector<std::string>{});
 }
 
 }  // namespace
