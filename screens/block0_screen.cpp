@@ -25,7 +25,7 @@ constexpr int kColumns = 5;
 constexpr int kFirstLeft = 40;
 constexpr int kPitch = 146;
 constexpr int kValueWidth = 138;
-constexpr std::array kValueTops{118, 286};
+constexpr std::array kValueTops{140, 314};
 constexpr int kValueHeight = 72;
 constexpr int kValueFontLimit = 42;
 ControlPlacement valuePlacement(size_t index) {

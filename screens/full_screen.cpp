@@ -86,13 +86,15 @@ void FullScreen::layoutFrame(int backgroundSlot) {
     move(sessionContext().mainForm().pos());
 }
 
-void FullScreen::layoutCentredFrame(int backgroundSlot, QSize design) {
+void FullScreen::layoutSmallFrame(int backgroundSlot, const QRect& design) {
     setFixedSize(scaled(design.width()), scaled(design.height()));
     Panel->setGeometry(rect());
     Tlo->setGeometry(Panel->rect());
     Tlo->setPicture(screenPicture(backgroundSlot));
     decoration_->setGeometry(Panel->rect());
-    move(sessionContext().mainForm().geometry().center() - rect().center());
+    const int panelTop = (globalSettings.windowHeight - scaled(kDesignHeight)) / 2;
+    move(sessionContext().mainForm().pos() +
+         QPoint(scaled(design.left()), panelTop + scaled(design.top())));
 }
 
 void FullScreen::setGroupPanels(std::vector<QRect> design) {

@@ -6,7 +6,6 @@
 // its back button has allowed it.
 
 #include <QRect>
-#include <QSize>
 #include <QWidget>
 #include <vector>
 
@@ -32,9 +31,9 @@ protected:
     // Sizes the window and its panel, shows the background picture of `slot`
     // and moves the screen to the main screen's left and top.
     void layoutFrame(int backgroundSlot);
-    // The same for a smaller screen of `design` size, centred over the main
-    // screen instead (the small screens on slot 4).
-    void layoutCentredFrame(int backgroundSlot, QSize design);
+    // The same for a smaller screen (those on slot 4), over the place
+    // `design` of the 800 x 600 design of the screen beneath.
+    void layoutSmallFrame(int backgroundSlot, const QRect& design);
     void placeScaled(QWidget& control, const ControlPlacement& design);
     // Places the button and gives it the face of `faceSlot`.
     void placeButton(ShapeButton& button, const ControlPlacement& design, int faceSlot);

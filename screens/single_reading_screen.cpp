@@ -16,8 +16,9 @@ namespace {
 
 const QColor kReadingColour(255, 0, 0);
 
-// The 800 x 600 design of the small screen.
-constexpr QSize kClient{420, 300};
+// The 800 x 600 design: the screen lies over the function menu, beneath its
+// heading "POJEDYŃCZY ODCZYT"; its controls in its own coordinates.
+constexpr QRect kFrame{190, 298, 420, 300};
 constexpr ControlPlacement kChannelCaption{20, 14, 160, 18, 9};
 constexpr ControlPlacement kChannel{20, 34, 64, 32, 14};
 constexpr ControlPlacement kDown{90, 34, 40, 32, 9};
@@ -53,7 +54,7 @@ TForm_PojOdczyt::TForm_PojOdczyt()
 }
 
 void TForm_PojOdczyt::applyLayout() {
-    layoutCentredFrame(slot::kSmallScreenBackground, kClient);
+    layoutSmallFrame(slot::kSmallScreenBackground, kFrame);
     placeScaled(*L_KANAL, kChannelCaption);
     placeScaled(*E_KANAL, kChannel);
     placeScaled(*P_VALUE, kValue);

@@ -2,6 +2,7 @@
 
 #include <QGraphicsLayout>
 #include <QLineSeries>
+#include <QLocale>
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
@@ -45,6 +46,9 @@ ValueChart::ValueChart(const QString& objectName, const QColor& colour, QWidget*
     plot->setPlotAreaBackgroundBrush(kPlotBackground);
     plot->setPlotAreaBackgroundVisible(true);
     plot->setMargins(QMargins(2, 4, 6, 2));
+    // Decimal commas on the value axis, as in the values.
+    plot->setLocalizeNumbers(true);
+    plot->setLocale(QLocale(QLocale::Polish, QLocale::Poland));
     plot->layout()->setContentsMargins(0, 0, 0, 0);
 
     QPen pen(colour);
@@ -57,7 +61,7 @@ ValueChart::ValueChart(const QString& objectName, const QColor& colour, QWidget*
     sampleAxis_->setLabelsVisible(false);
     styleAxis(*sampleAxis_);
     valueAxis_->setTickCount(3);
-    valueAxis_->setLabelFormat(QStringLiteral("%g"));
+    valueAxis_->setLabelFormat(QStringLiteral("%.4g"));
     valueAxis_->setRange(0, 1);
     styleAxis(*valueAxis_);
     plot->addAxis(sampleAxis_, Qt::AlignBottom);
@@ -79,23 +83,28 @@ void ValueChart::addSample(int x, double y) {
 
 void ValueChart::clear() {
     series_->clear();
+    valueAxis_->setRange(0, 1);
     empty_ = true;
 }
 
 void ValueChart::takeIn(double y) {
     if (empty_) {
         const double room = std::max(1.0, std::abs(y) * kHeadroom);
-        valueAxis_->setRange(y - room, y + room);
+        setValueRange(y - room, y + room);
         empty_ = false;
         return;
     }
     const double low = valueAxis_->min();
     const double high = valueAxis_->max();
     if (y >= low && y <= high) return;
-    const double newLow = std::min(low, y);
-    const double newHigh = std::max(high, y);
-    const double room = (newHigh - newLow) * kHeadroom;
-    valueAxis_->setRange(y < low ? newLow - room : low, y > high ? newHigh + room : high);
+    const double room = (std::max(high, y) - std::min(low, y)) * kHeadroom;
+    setValueRange(y < low ? y - room : low, y > high ? y + room : high);
+}
+
+void ValueChart::setValueRange(double low, double high) {
+    valueAxis_->setRange(low, high);
+    // Round figures on the axis; the range only grows by it.
+    valueAxis_->applyNiceNumbers();
 }
 
 }  // namespace hd

@@ -29,6 +29,7 @@ public:
 
 private:
     void takeIn(double y);
+    void setValueRange(double low, double high);
 
     QLineSeries* series_;
     QValueAxis* sampleAxis_;

@@ -5,19 +5,23 @@
 
 #include "dispatch/dispatch_actions.h"
 #include "shell/layout.h"
-#include "shell/screen_controls.h"
 
 namespace hd {
 namespace {
 
 const QColor kHalo(226, 232, 240);
-// Below this lightness a colour does not stand out from the dark background.
-constexpr int kDarkLightness = 80;
+// Below this luminance (of 255) a colour does not stand out from the dark
+// background: blue, black and maroon do not, red and green do.
+constexpr double kDarkLuminance = 40;
+
+double luminance(const QColor& colour) {
+    return 0.2126 * colour.red() + 0.7152 * colour.green() + 0.0722 * colour.blue();
+}
 
 }  // namespace
 
 ValueLabel::ValueLabel(const QString& objectName, const QColor& colour, QWidget* parent)
-    : QLabel(parent), halo_(colour.lightness() < kDarkLightness) {
+    : QLabel(parent), halo_(luminance(colour) < kDarkLuminance) {
     setObjectName(objectName);
     // fitFontSize measures plain Arial: the label draws what it measured.
     setFont(QFont(QStringLiteral("Arial")));

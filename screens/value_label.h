@@ -1,7 +1,7 @@
 #pragma once
 // A measuring value in a large font on the dark screen, in the colour of its
-// row. Colours too dark for the background (blue, black, maroon, green) get a
-// light halo, so that every row stays readable in its own colour.
+// row. Colours too dark for the background (blue, black, maroon) get a light
+// halo, so that every row stays readable in its own colour.
 
 #include <QLabel>
 

@@ -1,5 +1,6 @@
-// Pictures of the connection and fault code screens at the three window
-// sizes, for looking at them: written only when HD_SCREENSHOT_DIR names a folder.
+// Pictures of the connection, fault code and measuring-block screens at the
+// three window sizes, for looking at them: written only when HD_SCREENSHOT_DIR
+// names a folder.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,12 @@
 #include <ostream>
 
 #include "screen_program.h"
+#include "screens/block0_screen.h"
+#include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
+#include "screens/measuring_blocks_screen.h"
+#include "screens/single_reading_screen.h"
+#include "shell/file_dialog.h"
 
 namespace hd {
 namespace {
@@ -62,6 +68,28 @@ protected:
     std::string folder_;
 };
 
+// The program connected to one unit, the function menu showing its functions.
+void connectTo(ScreenProgram& program, const char* address) {
+    program.openSelection();
+    program.selection().E_ADRES->setText(QString::fromLatin1(address));
+    program.selection().B_POLACZ2->click();
+    ASSERT_TRUE(program.waitForIdentification());
+    ASSERT_TRUE(waitUntil([&] { return program.menu().B_PODST3->isEnabled(); }));
+}
+
+// The block choice of `menuButton`, with `block` typed; `look` sees it open.
+void chooseBlock(ScreenProgram& program, ShapeButton* menuButton, int block,
+                 const std::function<void(TForm_WyborBloku&)>& look = {}) {
+    auto& choice = program.screen<TForm_WyborBloku>(ScreenRole::BlockChoice);
+    QTimer::singleShot(0, [&, block] {
+        waitUntil([&] { return choice.isVisible(); });
+        choice.E_BLOK->setNumber(block);
+        if (look) look(choice);
+        choice.B_OK->click();
+    });
+    menuButton->click();
+}
+
 TEST_P(ScreenPicturesTest, ConnectionScreens) {
     ScreenProgram program({.window = window(), .profile = profileWithOneMissedKeepAlive()});
     ASSERT_TRUE(program.started);
@@ -100,6 +128,80 @@ TEST_P(ScreenPicturesTest, FaultCodes) {
     test::click(*faults.CB_SZCZEGOLY);
     save(faults.grab().toImage(), "faults-detailed");
     faults.B_POWROT->click();
+    program.leaveMenu();
+}
+
+// Engine block 1 with its charts while recording, in basic settings, block 0,
+// the block choice and single reading of a KW1281 unit.
+TEST_P(ScreenPicturesTest, MeasuringBlocks) {
+    ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+    ASSERT_TRUE(program.started);
+    connectTo(program, "01");
+    chooseBlock(program, program.menu().B_PODST3, 1, [&](TForm_WyborBloku& choice) {
+        save(over(program.menu(), choice), "block-choice");
+    });
+    auto& blocks4 = program.screen<TForm_Parametry4>(ScreenRole::MeasuringBlocks4);
+    ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 25; }));
+    blocks4.B_ZAPISUJ->click();
+    ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 30; }));
+    save(blocks4.grab().toImage(), "blocks4");
+    {
+        const FileDialogOverride cancel([](const FileDialogRequest&) { return QString(); });
+        blocks4.B_ZAPISUJ->click();
+    }
+
+    {
+        const test::MessageRecorder yes(QMessageBox::Yes);
+        blocks4.B_PARAM_NASTAWY->click();
+        ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 20; }));
+        save(blocks4.grab().toImage(), "blocks4-basic");
+        blocks4.B_PARAM_NASTAWY->click();
+    }
+
+    blocks4.E_BLOK->setNumber(0);
+    program.context().session().blockNumber = 0;
+    blocks4.B_BLOK->click();
+    auto& blocks10 = program.screen<TForm_Parametry10>(ScreenRole::MeasuringBlocks10);
+    ASSERT_TRUE(waitUntil([&] { return !blocks10.L_Wart[9]->text().isEmpty(); }));
+    save(blocks10.grab().toImage(), "blocks10");
+    blocks10.B_POWROT->click();
+    blocks4.B_POWROT->click();
+
+    auto& single = program.screen<TForm_PojOdczyt>(ScreenRole::SingleReading);
+    QTimer::singleShot(0, [&] {
+        waitUntil([&] { return single.visibleFlag(); });
+        single.E_KANAL->setNumber(1);
+        single.B_KANAL->click();
+        waitUntil([&] { return single.sampleCounter() >= 30; });
+        save(over(program.menu(), single), "single-reading");
+        single.B_POWROT->click();
+    });
+    program.menu().B_PODST4->click();
+    program.leaveMenu();
+}
+
+// A text value filling its row, and a CAN unit's basic setting switched on.
+TEST_P(ScreenPicturesTest, MeasuringBlocksOfACanUnit) {
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    connectTo(program, "03");
+    chooseBlock(program, program.menu().B_PODST3, 1);
+    auto& blocks4 = program.screen<TForm_Parametry4>(ScreenRole::MeasuringBlocks4);
+    ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 10; }));
+    blocks4.E_BLOK->setNumber(6);
+    program.context().session().blockNumber = 6;
+    blocks4.B_BLOK->click();
+    ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 3; }));
+    save(blocks4.grab().toImage(), "blocks4-text");
+    blocks4.B_POWROT->click();
+
+    chooseBlock(program, program.menu().B_ZAAWANS2, 3);
+    ASSERT_TRUE(waitUntil([&] { return blocks4.L_ONOFF->isVisible(); }));
+    blocks4.B_PARAM_NASTAWY->click();
+    ASSERT_TRUE(waitUntil([&] { return blocks4.L_ONOFF->text() == QStringLiteral(": włączone"); }));
+    ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 12; }));
+    save(blocks4.grab().toImage(), "blocks4-can-basic");
+    blocks4.B_POWROT->click();
     program.leaveMenu();
 }
 
