@@ -280,6 +280,37 @@ TEST_F(BlockScreensTest, CanUnitNeverTakesBlock0Or255AndSends255As1) {
     EXPECT_TRUE(program->messages.requests.empty());
 }
 
+// The adaptation channel: the dialog keeps the channel for the adaptation
+// screen; "Zamknij" opens nothing.
+TEST_F(BlockScreensTest, BlockChoiceForAdaptationKeepsTheChannel) {
+    connectTo("01", "Tylko KWP");
+    std::string title, button;
+    QTimer::singleShot(0, [this, &title, &button] {
+        ASSERT_TRUE(waitUntil([&] { return choice().isVisible(); }));
+        title = text(choice().Label1);
+        button = choice().B_OK->text().toStdString();
+        type(*choice().E_BLOK, QStringLiteral("300"));
+        EXPECT_EQ(choice().E_BLOK->text().toStdString(), "255") << "KW1281 limits";
+        type(*choice().E_BLOK, QStringLiteral("21"));
+        choice().B_OK->click();
+    });
+    program->menu().B_ZAAWANS4->click();
+    EXPECT_EQ(title, "Wybór kanału dla adaptacji");
+    EXPECT_EQ(button, "Przejdź do kanału");
+    EXPECT_EQ(program->context().session().adaptationChannel, 21);
+    EXPECT_FALSE(choice().isVisible());
+
+    QTimer::singleShot(0, [this] {
+        ASSERT_TRUE(waitUntil([&] { return choice().isVisible(); }));
+        EXPECT_EQ(text(choice().Label1), "Wybór bloku dla parametrów");
+        choice().B_EXIT->click();
+    });
+    program->menu().B_PODST3->click();
+    test::runEventLoopFor(100);
+    EXPECT_FALSE(blocks4().isVisible());
+    EXPECT_FALSE(blocks10().isVisible());
+}
+
 TEST_F(BlockScreensTest, ChartsStartAgainFromTheLeftAfter91Samples) {
     connectTo("03", "Tylko CAN");
     openBlocks(QStringLiteral("1"));
