@@ -61,7 +61,11 @@ TEST_P(SlowCodesEndToEnd, ClearingStepsThroughTheOutputTests) {
     EXPECT_EQ(digits(), "0000");
 }
 
-TEST_P(SlowCodesEndToEnd, AFifteenSecondShortOutlastsNoReportWait) {
+// The interface's own timing and faults on simulated time; through
+// harmodyne-sim the main paths above show that its reports cross intact.
+using SlowCodesInProcess = SlowCodesEndToEnd;
+
+TEST_P(SlowCodesInProcess, AFifteenSecondShortOutlastsNoReportWait) {
     auto sim = connect(kVehicle);
     session.slowShortTime = 15000;  // longer than the 10 s the run waits for each report
     const std::vector<int> posted = run(sim->port, SlowReadCodes);
@@ -70,7 +74,7 @@ TEST_P(SlowCodesEndToEnd, AFifteenSecondShortOutlastsNoReportWait) {
     EXPECT_EQ(digits(), "2312");
 }
 
-TEST_P(SlowCodesEndToEnd, EndingsReportedByTheInterface) {
+TEST_P(SlowCodesInProcess, EndingsReportedByTheInterface) {
     const struct {
         const char* profile;
         std::vector<int> events;
@@ -85,7 +89,7 @@ TEST_P(SlowCodesEndToEnd, EndingsReportedByTheInterface) {
     }
 }
 
-TEST_P(SlowCodesEndToEnd, AReportWithABadChecksumIsSkippedAndTheReadingGoesOn) {
+TEST_P(SlowCodesInProcess, AReportWithABadChecksumIsSkippedAndTheReadingGoesOn) {
     auto sim = connect(
         R"({"blinkCodeUnit": {"faultCodes": [2312]}, "interface": {"corruptReports": [2]}})");
     const std::vector<int> withoutReadingNumber{EvSlowSending, EvSlowWaiting, EvSlowDigit,
@@ -95,7 +99,7 @@ TEST_P(SlowCodesEndToEnd, AReportWithABadChecksumIsSkippedAndTheReadingGoesOn) {
     EXPECT_EQ(digits(), "2312");
 }
 
-TEST_P(SlowCodesEndToEnd, AnInterfaceThatStopsAnsweringEndsTheRunWithoutAnEvent) {
+TEST_P(SlowCodesInProcess, AnInterfaceThatStopsAnsweringEndsTheRunWithoutAnEvent) {
     auto sim = connect(
         R"({"blinkCodeUnit": {"faultCodes": [2312]}, "interface": {"silentAfterReports": 3}})");
     EXPECT_EQ(run(sim->port, SlowReadCodes),
@@ -109,6 +113,8 @@ std::string transportName(const ::testing::TestParamInfo<SimTransport>& transpor
 
 INSTANTIATE_TEST_SUITE_P(Transports, SlowCodesEndToEnd,
                          ::testing::Values(SimTransport::InProcess, SimTransport::Rfc2217Server),
+                         transportName);
+INSTANTIATE_TEST_SUITE_P(Transports, SlowCodesInProcess, ::testing::Values(SimTransport::InProcess),
                          transportName);
 
 class SlowCodeReports : public ::testing::Test {

@@ -50,8 +50,10 @@ private:
 class SimulatedVehiclePort : private SimulatedTime, private TesterPriority {
 public:
     // Through harmodyne-sim, protocol time runs this much faster than real
-    // time; tests of units with real byte timing choose a slower pace.
-    static constexpr double kTimeScale = 100;
+    // time: the interface's 200 ms echo window is 50 ms of real time, enough
+    // for a byte that crosses a socket and a process on a loaded machine.
+    // Tests of units with their own byte timing choose their pace.
+    static constexpr double kTimeScale = 4;
 
     SimulatedVehiclePort(SimTransport transport, const std::string& profileJson,
                          Tester tester = Tester::ThisThread, double timeScale = kTimeScale)
