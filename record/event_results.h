@@ -5,6 +5,7 @@
 // other side of the hand-off reads only the copy.
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ struct EventResults {
 struct PostedEvent {
     uint8_t code = 0;
     EventResults results;
+    // The protocol time at which it was posted, where the receiver needs it.
+    std::chrono::nanoseconds postedAt{};
 };
 
 // On the session thread, right after the result area of `code` is written.

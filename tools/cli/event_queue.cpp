@@ -2,7 +2,7 @@
 
 namespace hd::cli {
 void EventQueue::postEvent(uint8_t code) {
-    PostedEvent event{code, copyAnnouncedResults(code, session_)};
+    PostedEvent event{code, copyAnnouncedResults(code, session_), clock::now()};
     {
         std::lock_guard lock(mutex_);
         // An idle link posts a keep-alive every few milliseconds; one waiting is enough.

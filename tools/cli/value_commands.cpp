@@ -110,7 +110,8 @@ ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
             (r.basicSettingState == 1 || r.basicSettingState == 2))
             c.out.line(r.basicSettingState == 2 ? ": włączone" : ": wyłączone");
         showValueRows(c.out, r.values, sent, descriptions, c.programDir);
-        const std::chrono::duration<double> seconds = clock::now() - firstRequest;
+        // Stamped when posted: the main thread may take two answers at once.
+        const std::chrono::duration<double> seconds = event.postedAt - firstRequest;
         if (csv) csv->add(seconds.count(), r.values, sent, descriptions, c.programDir);
     });
     if (refusal) return refused(*refusal);
