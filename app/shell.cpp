@@ -12,6 +12,7 @@
 #include "shell/screen_library.h"
 #include "config/window_sizes.h"
 #include "dispatch/session_context.h"
+#include "screens/block_recorder.h"
 
 namespace hd {
 namespace {
@@ -82,6 +83,8 @@ bool Shell::start() {
     mainForm_ = std::make_unique<TForm1>(screens_);
     session_ = std::make_unique<SessionContext>(*mainForm_, screens_);
     QObject::connect(mainForm_.get(), &TForm1::closing, [this] {
+        // A recording under way is offered for saving, not dropped with the screens.
+        blockRecorder().stop();
         session_->shutDown();
         screens_.hideAll();
     });

@@ -654,6 +654,19 @@ TEST_F(BlockScreensTest, StoppingByPowrotAndCancellingLeavesNoFileAndClosesTheSc
     EXPECT_TRUE(program->messages.requests.empty());
 }
 
+TEST_F(BlockScreensTest, ClosingTheProgramWhileRecordingOffersToSaveIt) {
+    connectTo("03", "Tylko CAN");
+    openBlocks(QStringLiteral("1"));
+    blocks4().B_ZAPISUJ->click();
+    ASSERT_TRUE(waitForEvents(EvBlockValues, 2));
+    const std::filesystem::path saved = program->folder / "zapis.prm6";
+    const FileDialogOverride chooseName(
+        [&](const FileDialogRequest&) { return QString::fromStdString(saved.string()); });
+    program->main().close();  // as the window manager closes it
+    EXPECT_GT(linesOf(saved).size(), 10u);
+    EXPECT_EQ(filesIn(recordings()), std::vector<std::string>{});
+}
+
 // The CSV file taken away while recording: the next answer cannot be written.
 TEST_F(BlockScreensTest, AFailedWriteStopsTheRecordingAndOffersWhatWasWritten) {
     connectTo("03", "Tylko CAN");
