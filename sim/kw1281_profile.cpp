@@ -101,6 +101,14 @@ void readInjection(const json& inject, Kw1281Injection& into) {
     }
 }
 
+OutputTestsEnd outputTestsEnd(const json& unit) {
+    const std::string end = text(unit, "outputTestsEnd");
+    if (end == "endCommunication") return OutputTestsEnd::EndCommunication;
+    if (end == "acknowledge") return OutputTestsEnd::Acknowledge;
+    if (end == "refusal") return OutputTestsEnd::Refusal;
+    refuse("outputTestsEnd", "must be \"endCommunication\", \"acknowledge\" or \"refusal\"");
+}
+
 }  // namespace
 
 Kw1281UnitConfig kw1281UnitFromProfile(const json& unit) {
@@ -152,6 +160,7 @@ Kw1281UnitConfig kw1281UnitFromProfile(const json& unit) {
     config.headerBlocks = unit.value("headerBlocks", false);
     for (const json& element : list(unit, "outputTests"))
         config.outputTests.push_back(wordValue(element, "outputTests"));
+    if (unit.contains("outputTestsEnd")) config.outputTestsEnd = outputTestsEnd(unit);
     for (const json& channel : list(unit, "adaptation"))
         config.adaptation.push_back(
             {byteValue(channel.at("channel"), "adaptation.channel"),

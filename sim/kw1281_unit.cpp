@@ -227,7 +227,14 @@ Kw1281Unit::Answer Kw1281Unit::outputTest() {
         const uint16_t element = config_.outputTests[nextOutputTest_++];
         return {{{OutputTestElement, {high(element), low(element)}}}};
     }
-    // After the last element the unit ends the tests and the communication.
+    switch (config_.outputTestsEnd) {
+        case OutputTestsEnd::Acknowledge:
+            return {{acknowledgement()}};
+        case OutputTestsEnd::Refusal:
+            return {{refusal()}};
+        case OutputTestsEnd::EndCommunication:
+            break;
+    }
     return {{{EndCommunication, {}}}, true};
 }
 

@@ -64,6 +64,13 @@ struct Kw1281Injection {
     std::vector<uint8_t> garbage;
 };
 
+// What the unit answers to the output-test step after its last element.
+enum class OutputTestsEnd {
+    EndCommunication,  // 06: the tests and the communication end
+    Acknowledge,       // 09: the tests are over, the unit stays connected
+    Refusal,           // 0A
+};
+
 struct Kw1281UnitConfig {
     uint8_t address = 0;
     std::array<uint8_t, 2> keyBytes{0x01, 0x8A};
@@ -84,6 +91,7 @@ struct Kw1281UnitConfig {
     std::vector<uint8_t> group0;      // the ten bytes of group 0; empty: refused
     bool headerBlocks = false;        // groups answer with a header, then short blocks
     std::vector<uint16_t> outputTests;
+    OutputTestsEnd outputTestsEnd = OutputTestsEnd::EndCommunication;
     std::vector<Kw1281AdaptationChannel> adaptation;
     std::vector<Kw1281SingleReading> singleReadings;
 

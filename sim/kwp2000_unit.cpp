@@ -64,7 +64,7 @@ void Kwp2000Unit::connect() {
     basicSettingGroup_.reset();
     basicSettingOn_ = false;
     outputTestsRunning_ = false;
-    selectiveTestActive_ = false;
+    elementRunning_ = false;
     adaptationRunning_ = false;
 }
 
@@ -319,7 +319,7 @@ Kwp2000Unit::Bytes Kwp2000Unit::outputTest(Request request) {
     if (tests.empty()) return refusal(0x31, kConditionsNotCorrect);
     if (routine == 0xB8) {
         outputTestsRunning_ = true;
-        selectiveTestActive_ = false;
+        elementRunning_ = false;
         outputTestPosition_ = 0;
         if (!selective) return {0x71, 0xB8};
         if (request.size() < 6) return refusal(0x31, kSubFunctionNotSupported);
@@ -332,10 +332,14 @@ Kwp2000Unit::Bytes Kwp2000Unit::outputTest(Request request) {
     }
     if (!outputTestsRunning_) return refusal(0x31, kConditionsNotCorrect);
     if (routine == 0xB9) {
-        if (selective)
-            selectiveTestActive_ = true;
-        else
+        // A step runs the reported element; in the sequence, the step after
+        // that goes on to the next element, which waits for its own step.
+        if (selective || !elementRunning_) {
+            elementRunning_ = true;
+        } else {
             ++outputTestPosition_;
+            elementRunning_ = false;
+        }
         return {0x71, 0xB9};
     }
     if (routine != 0xBA) return refusal(0x31, kSubFunctionNotSupported);
@@ -343,7 +347,7 @@ Kwp2000Unit::Bytes Kwp2000Unit::outputTest(Request request) {
     // After the last element a sequential reading ends short: no more tests.
     if (outputTestPosition_ >= tests.size()) return data;
     const KwpSimOutputTest& test = tests[outputTestPosition_];
-    if (selective && selectiveTestActive_) {
+    if (elementRunning_) {
         data.push_back(kTestValues);
         appendValues(data, test.values);
     } else {
@@ -409,7 +413,7 @@ Kwp2000Unit::Bytes Kwp2000Unit::stopRoutine(Request request) {
         adaptationRunning_ = false;
     } else {
         outputTestsRunning_ = false;
-        selectiveTestActive_ = false;
+        elementRunning_ = false;
     }
     return {0x72, 0xB8};
 }

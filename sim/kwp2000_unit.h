@@ -73,7 +73,7 @@ private:
     bool basicSettingOn_ = false;
     bool outputTestsRunning_ = false;
     size_t outputTestPosition_ = 0;     // sequential tests
-    bool selectiveTestActive_ = false;  // the chosen element runs
+    bool elementRunning_ = false;       // the reported element runs
     bool adaptationRunning_ = false;
     size_t adaptationChannel_ = 0;  // index into config_.adaptation
 };

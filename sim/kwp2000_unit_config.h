@@ -55,7 +55,7 @@ struct KwpSimFault {
 
 struct KwpSimOutputTest {
     uint16_t element = 0;
-    std::vector<KwpSimValue> values;  // shown while a selective test runs, at most 4
+    std::vector<KwpSimValue> values;  // reported while the element runs, at most 4
 };
 
 struct KwpSimAdaptationChannel {

@@ -200,7 +200,13 @@ TEST(CliOutputTests, SequentialAndSelectiveTests) {
     }
 
     const json sequential = demoJson({"output-tests", "02"});
-    EXPECT_EQ(sequential.at("elements")[0].at("element"), 258);
+    const json& steps = demoUnit("kwp2000Units", "02").at("outputTests");
+    ASSERT_EQ(sequential.at("elements").size(), steps.size()) << "every element once";
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const json& element = sequential.at("elements")[i];
+        EXPECT_EQ(element.at("element"), steps[i].at("element"));
+        EXPECT_EQ(typesOf(element.at("values")), typesOf(steps[i].at("values")));
+    }
 
     const json selective = demoJson({"output-tests", "46", "--element", "3,160"});
     ASSERT_EQ(selective.at("elements").size(), 1u);

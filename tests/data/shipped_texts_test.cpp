@@ -180,7 +180,7 @@ TEST(ShippedTexts, DemoUnitsHaveTheirLabelFiles) {
     std::vector<std::string> tests;
     ASSERT_TRUE(readCodedTextFile(tests, *selection));
     ASSERT_FALSE(tests.empty());
-    EXPECT_EQ(tests.front(), "3,160 Centralny zamek: ryglowanie");
+    EXPECT_EQ(tests.front(), "3,17 Podnośnik szyby: test silnika");
 
     const auto longCoding = labelFilePath(demoPartNumber("19"), "8byte.lc", kProgramDir);
     ASSERT_TRUE(longCoding);

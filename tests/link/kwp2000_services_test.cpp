@@ -217,16 +217,23 @@ TEST_P(DemoKwp2000Unit, RunsItsOutputTests) {
         return;
     }
     if (session().available.hasOutputTests) {
-        // The unit steps through its elements; after the last, a short reading.
+        // The unit steps through its elements: a step runs the reported one,
+        // with its values while it runs, the next goes on to the next element.
+        // After the last, a short reading.
         ASSERT_EQ(kwp::startOutputTests(port(), session()), 0);
-        for (size_t i = 0; i < tests.size(); ++i) {
-            if (i > 0) {
-                ASSERT_EQ(kwp::advanceOutputTest(port(), session()), 0);
-            }
+        for (const json& test : tests) {
             ASSERT_EQ(kwp::readOutputTest(port(), session()), kwp::kOutputTestElement);
-            EXPECT_EQ(session().outputTestElement, tests[i].at("element"));
+            EXPECT_EQ(session().outputTestElement, test.at("element"));
+            ASSERT_EQ(kwp::nextOutputTest(port(), session()), 0);
+            const json values = test.value("values", json::array());
+            ASSERT_EQ(kwp::readOutputTest(port(), session()),
+                      values.empty() ? kwp::kOutputTestsEnded : kwp::kOutputTestValues);
+            if (!values.empty()) {
+                ASSERT_EQ(session().outputTestValueCount, values.size());
+                test::expectProfileValue(session().outputTestValues[0], values[0]);
+            }
+            ASSERT_EQ(kwp::advanceOutputTest(port(), session()), 0);
         }
-        ASSERT_EQ(kwp::advanceOutputTest(port(), session()), 0);
         EXPECT_EQ(kwp::readOutputTest(port(), session()), kwp::kOutputTestsEnded);
         EXPECT_EQ(kwp::stopOutputTests(port(), session()), 0);
         return;
