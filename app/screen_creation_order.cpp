@@ -14,7 +14,11 @@
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
 #include "screens/function_menu.h"
+#include "screens/identification_text_screen.h"
 #include "screens/measuring_blocks_screen.h"
+#include "screens/output_tests_kwp2000_screen.h"
+#include "screens/output_tests_screen.h"
+#include "screens/readiness_screen.h"
 #include "screens/selection_screen.h"
 #include "screens/single_reading_screen.h"
 
@@ -37,15 +41,15 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::MeasuringBlocks4, create<TForm_Parametry4>},
     {ScreenRole::BlockChoice, create<TForm_WyborBloku>},
     {ScreenRole::MeasuringBlocks10, create<TForm_Parametry10>},
-    {ScreenRole::Readiness, nullptr},
-    {ScreenRole::OutputTests, nullptr},
+    {ScreenRole::Readiness, create<TForm_KodGotowosci>},
+    {ScreenRole::OutputTests, create<TForm_TestElementow>},
     {ScreenRole::CodingKw1281, nullptr},
     {ScreenRole::Login, nullptr},
     {ScreenRole::Adaptation, nullptr},
     {ScreenRole::SingleReading, create<TForm_PojOdczyt>},
     {ScreenRole::LoginSevenDigits, nullptr},
-    {ScreenRole::AdvancedIdentification, nullptr},
-    {ScreenRole::OutputTestsKwp2000, nullptr},
+    {ScreenRole::AdvancedIdentification, create<TForm_ZaawansowanaId>},
+    {ScreenRole::OutputTestsKwp2000, create<TForm_TestyElementow2>},
     {ScreenRole::CodingKwp2000, nullptr},
     {ScreenRole::CodingAssistant, nullptr},
     {ScreenRole::VehicleScan, nullptr},

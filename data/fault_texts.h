@@ -44,6 +44,11 @@ void composeFaultList(const FaultRecordView& faults, const std::filesystem::path
 // Which output test screen shows an element: they word a missing name apart.
 enum class OutputTestScreen { Kw1281, Kwp2000 };
 
+// The element numbers by which a unit reports that its sequence has ended.
+inline constexpr bool endsOutputTests(uint32_t element) {
+    return element == 1195 || element == 6911;
+}
+
 // The name of a tested element: its text with the first letter in upper case
 // and everything from the first ":" on removed, or the key and a note that the
 // element has no description.

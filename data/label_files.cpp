@@ -1,5 +1,6 @@
 #include "data/label_files.h"
 
+#include <charconv>
 #include <system_error>
 
 #include "data/coded_text_file.h"
@@ -106,6 +107,34 @@ BlockFieldDescription blockFieldDescription(std::string_view labelText,
 
 std::string adaptationFieldDescription(std::string_view labelText, std::string_view quantityName) {
     return std::string(isMissing(labelText) ? quantityName : labelText);
+}
+
+TestSelection readTestSelection(const std::filesystem::path& file) {
+    TestSelection selection;
+    if (!readCodedTextFile(selection.lines, file)) return selection;
+    for (const std::string& line : selection.lines) {
+        const size_t blank = line.find(' ');
+        const std::string description = blank == std::string::npos ? "" : line.substr(blank + 1);
+        selection.codes.push_back(line.substr(0, blank));
+        selection.descriptions.push_back(std::to_string(selection.descriptions.size() + 1) + ". " +
+                                         description);
+    }
+    return selection;
+}
+
+uint32_t selectedElementNumber(std::string_view code) {
+    const auto number = [](std::string_view part) -> uint32_t {
+        const std::string digits = trimBlanks(part);
+        uint32_t value = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), value);
+        return error == std::errc() && end == digits.data() + digits.size() && value <= 0xFFFF
+                   ? value
+                   : 0;
+    };
+    const size_t comma = code.find(',');
+    if (comma == std::string_view::npos) return 256 * number(code);
+    return 256 * number(code.substr(0, comma)) + number(code.substr(comma + 1));
 }
 
 }  // namespace hd

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace hd {
 
@@ -65,5 +66,20 @@ BlockFieldDescription blockFieldDescription(std::string_view labelText,
 
 // The description of an adaptation field from its label text.
 std::string adaptationFieldDescription(std::string_view labelText, std::string_view quantityName);
+
+// The elements a unit offers to the selective output test, from its ".sel"
+// file: each line is the element code "H,L", a blank and the description.
+struct TestSelection {
+    std::vector<std::string> lines;         // as read
+    std::vector<std::string> codes;         // the part before the first blank
+    std::vector<std::string> descriptions;  // the part after it, numbered "1. ", "2. " ...
+};
+
+// Empty when the file is missing or cannot be read.
+TestSelection readTestSelection(const std::filesystem::path& file);
+
+// The element number 256·H + L of a code "H,L"; a part that is not a decimal
+// number counts as 0.
+uint32_t selectedElementNumber(std::string_view code);
 
 }  // namespace hd

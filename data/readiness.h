@@ -8,10 +8,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace hd {
 
 using ReadinessResults = std::array<std::string, 8>;
+
+// What each row tests, row 1 first.
+inline constexpr std::array<std::string_view, 8> kReadinessRowNames{
+    "Katalizator",
+    "Ogrzewanie katalizatora",
+    "Odpowietrzenie zbiornika paliwa",
+    "Układ napowietrzania spalin",
+    "Klimatyzacja",
+    "Sondy lambda",
+    "Ogrzewanie sond lambda",
+    "Recyrkulacja spalin"};
 
 // What every row shows before the first decoding.
 inline constexpr const char* kReadinessUntested = "Usterka lub przerwany test";

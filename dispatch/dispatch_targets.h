@@ -121,11 +121,14 @@ public:
     virtual void resetBlockNumber() = 0;
 };
 
-// The identification text screen, used for a unit's extended identification.
+// The identification text screen: a unit's extended identification, or the
+// report of the vehicle scan.
 class IdentificationTextTarget : public DispatchTarget {
 public:
     // Unit mode, with the text emptied.
     virtual void prepareForUnit() = 0;
+    // Report mode, showing the scan's report lines.
+    virtual void prepareForScanReport(const QStringList& lines) = 0;
 };
 
 // A dialog that opens from a 1 ms timer of its own, so that the screen which

@@ -106,6 +106,9 @@ void slowCodeInstruction(DispatchActions& actions) {
 }
 
 constexpr auto kEventTable = std::to_array<EventRow>({
+    // Posted only when an output-test reading is too short to carry a result;
+    // the KWP2000 test screen shows that the unit answered.
+    {EvAcknowledged, deliverTo<Role::OutputTestsKwp2000>},
     {EvSlowStopped, deliverTo<Role::SlowCodes>},
     {EvSlowClearSent, slowCodeInstruction},
     {EvSlowCodeEnd, deliverTo<Role::SlowCodes>},

@@ -53,6 +53,8 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
         case EvKw1281TestElement:
         case EvOutputTestElement:
             r.outputTestElement = s.outputTestElement;
+            // A unit that reports OBD-form codes names its elements in "CodesObd2.dat".
+            r.faults.obdCodeFormat = s.obdCodeFormat != 0;
             break;
         case EvKw1281Faults:
         case EvFaults:

@@ -35,7 +35,7 @@ struct EventResults {
     uint16_t adaptationValue = 0;
     std::string singleReading;
     uint32_t outputTestElement = 0;
-    FaultList faults;
+    FaultList faults;  // with an output-test element: only whether OBD-form codes are in use
     std::vector<FaultDetail> faultDetails;
     ReadinessResults readinessResults;
     std::string readinessCode;

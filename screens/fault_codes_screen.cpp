@@ -44,22 +44,6 @@ QLabel* makeDetailsBox(QWidget* parent) {
     return box;
 }
 
-QPlainTextEdit* makeFaultList(QWidget* parent) {
-    auto* list = new QPlainTextEdit(parent);
-    list->setObjectName(QStringLiteral("M_KODY"));
-    list->setReadOnly(true);
-    list->setLineWrapMode(QPlainTextEdit::NoWrap);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    list->setFont(QFont(QStringLiteral("Arial")));
-    QPalette palette = list->palette();
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, Qt::black);
-    palette.setColor(QPalette::Window, QColor(232, 232, 232));  // the corner between the bars
-    list->setPalette(palette);
-    return list;
-}
-
 }  // namespace
 
 TForm_Kody::TForm_Kody()
@@ -70,16 +54,14 @@ TForm_Kody::TForm_Kody()
       B_ZAPISZ(new ShapeButton(QStringLiteral("B_ZAPISZ"), QStringLiteral("Zapisz"), Panel)),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
       SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
-      L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"),
-                             QStringLiteral("INFORMACJE O STEROWNIKU"), Panel,
-                             {.colour = kHeadingColour})),
+      L_INFORMACJE(makeInformationHeading(Panel)),
       Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
       Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
       P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
       P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
       L_KODY(makeLabel(QStringLiteral("L_KODY"), QStringLiteral("KODY BŁĘDÓW"), Panel,
                        {.colour = kHeadingColour})),
-      M_KODY(makeFaultList(Panel)),
+      M_KODY(makeTextPage("M_KODY", Panel)),
       CB_SZCZEGOLY(makeDetailsBox(Panel)),
       L_SZCZEGOLY(makeLabel(QStringLiteral("L_SZCZEGOLY"), QStringLiteral("Pokaż szczegóły kodów"),
                             Panel, {.colour = kLabelColour})) {
@@ -98,13 +80,7 @@ TForm_Kody::TForm_Kody()
 
 void TForm_Kody::applyLayout() {
     layoutFrame(slot::kFaultCodesBackground);
-    const ControlPlacement light = scaledToWindow(kLightPlacement);
-    SC_STATUS->setGeometry(light.left, light.top, light.width, light.height);
-    placeScaled(*L_INFORMACJE, kInformationPlacement);
-    placeScaled(*Label1, captionAbove(kPartNumberPlacement));
-    placeScaled(*P_IDENT, kPartNumberPlacement);
-    placeScaled(*Label2, captionAbove(kComponentPlacement));
-    placeScaled(*P_KOMPONENT, kComponentPlacement);
+    placeIdentificationFields(identificationFields(), *SC_STATUS);
     placeScaled(*L_KODY, kFaultsHeading);
     placeScaled(*M_KODY, kFaultList);
     placeScaled(*CB_SZCZEGOLY, kDetailsBox);
@@ -127,13 +103,8 @@ void TForm_Kody::FormShow() {
     applyLayout();
     B_DRUKUJ->setEnabled(globalSettings.printingAvailable == 1);
     setDetailsAvailable(false);
-    SessionContext& context = sessionContext();
-    if (const auto* menu =
-            findScreen<FunctionMenuTarget>(context.screens(), ScreenRole::FunctionMenu)) {
-        P_IDENT->setText(menu->panelText(MenuPanel::PartNumber));
-        P_KOMPONENT->setText(menu->panelText(MenuPanel::Component));
-    }
-    SC_STATUS->setEndColour(context.mainForm().activityGrey);
+    copyUnitIdentification(identificationFields());
+    SC_STATUS->setEndColour(sessionContext().mainForm().activityGrey);
     M_KODY->clear();
     B_CZYTAJClick();
 }

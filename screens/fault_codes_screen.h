@@ -10,6 +10,7 @@
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 #include "screens/full_screen.h"
+#include "screens/screen_fields.h"
 #include "dispatch/dispatch_targets.h"
 #include "record/fault_detail_lines.h"
 
@@ -61,6 +62,9 @@ private:
     void setDetailsAvailable(bool available);
     void showLines(const std::vector<std::string>& lines);
     void applyLayout();
+    IdentificationFields identificationFields() const {
+        return {*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT};
+    }
 
     FaultReportLines reportLines_;
     FaultDetailLines detailLines_;

@@ -1,5 +1,8 @@
 #include "screens/screen_fields.h"
 
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
+#include "screens/full_screen.h"
 #include "shell/screen_controls.h"
 
 namespace hd {
@@ -54,6 +57,49 @@ QString basicSettingWarning() {
            QStringLiteral("zapoznać się z instrukcją serwisową pojazdu!");
 }
 
+QPlainTextEdit* makeTextPage(const char* name, QWidget* parent) {
+    auto* page = new QPlainTextEdit(parent);
+    page->setObjectName(QString::fromLatin1(name));
+    page->setReadOnly(true);
+    page->setLineWrapMode(QPlainTextEdit::NoWrap);
+    page->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    page->setFont(QFont(QStringLiteral("Arial")));
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Window, QColor(232, 232, 232));  // the corner between the bars
+    page->setPalette(palette);
+    return page;
+}
+
+QLabel* makeInformationHeading(QWidget* parent) {
+    return makeLabel(QStringLiteral("L_INFORMACJE"), QStringLiteral("INFORMACJE O STEROWNIKU"),
+                     parent, {.colour = kHeadingColour});
+}
+
+void placeIdentificationFields(const IdentificationFields& fields, QWidget& light) {
+    const ControlPlacement lamp = scaledToWindow(kLightPlacement);
+    light.setGeometry(lamp.left, lamp.top, lamp.width, lamp.height);
+    const std::pair<QLabel*, ControlPlacement> placements[] = {
+        {&fields.heading, kInformationPlacement},
+        {&fields.partNumberCaption, captionAbove(kPartNumberPlacement)},
+        {&fields.partNumber, kPartNumberPlacement},
+        {&fields.componentCaption, captionAbove(kComponentPlacement)},
+        {&fields.component, kComponentPlacement},
+    };
+    for (const auto& [label, placement] : placements)
+        place(*label, scaledToWindow(placement));
+}
+
+void copyUnitIdentification(const IdentificationFields& fields) {
+    const auto* menu =
+        findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu);
+    if (!menu) return;
+    fields.partNumber.setText(menu->panelText(MenuPanel::PartNumber));
+    fields.component.setText(menu->panelText(MenuPanel::Component));
+}
+
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
     switch (protocol) {
         case ProtocolKind::Kw1281:
@@ -64,6 +110,12 @@ std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint1
         default:
             return std::nullopt;
     }
+}
+
+void postAwaitedRequest(uint16_t request) {
+    SessionContext& context = sessionContext();
+    context.companions().awaitingEvent = 1;
+    context.session().request = request;
 }
 
 }  // namespace hd

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <cstdint>
 #include <optional>
 
@@ -36,8 +37,28 @@ void paintAsField(QWidget& field);
 
 // The warning before basic settings, in lines centred with leading blanks.
 QString basicSettingWarning();
+// A read-only text of many lines with both scroll bars and no word wrap.
+QPlainTextEdit* makeTextPage(const char* name, QWidget* parent);
+
+// "INFORMACJE O STEROWNIKU" over the unit's identification.
+QLabel* makeInformationHeading(QWidget* parent);
+// The heading, and the unit's part number and component with their captions
+// above them, at the top of a full screen; the activity light beside them.
+struct IdentificationFields {
+    QLabel& heading;
+    QLabel& partNumberCaption;
+    QLabel& partNumber;
+    QLabel& componentCaption;
+    QLabel& component;
+};
+void placeIdentificationFields(const IdentificationFields& fields, QWidget& light);
+// The part number and component as the function menu shows them.
+void copyUnitIdentification(const IdentificationFields& fields);
 
 // The request of the protocol family in use; nothing before a connection.
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
+
+// Writes a request whose answer the screen waits for: awaitingEvent is set first.
+void postAwaitedRequest(uint16_t request);
 
 }  // namespace hd

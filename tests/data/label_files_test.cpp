@@ -96,6 +96,32 @@ TEST(LabelFiles, LinesUpToTheLongerPieceLimitAndBrokenLines) {
     EXPECT_EQ(lookupLabel(0, 1, broken), "-");
 }
 
+TEST(LabelFiles, TestSelectionNumbersItsDescriptions) {
+    ProgramDir dir;
+    // The compiler takes only "H,L" keys; a hand-made file may hold anything.
+    const auto file =
+        dir.compile("1K0959433CT.sel", "3,17\tPodnośnik szyby: test\n3,160\tZamek centralny\n");
+    const TestSelection selection = readTestSelection(file);
+    EXPECT_EQ(selection.lines,
+              (std::vector<std::string>{"3,17 Podnośnik szyby: test", "3,160 Zamek centralny"}));
+    EXPECT_EQ(selection.codes, (std::vector<std::string>{"3,17", "3,160"}));
+    EXPECT_EQ(selection.descriptions,
+              (std::vector<std::string>{"1. Podnośnik szyby: test", "2. Zamek centralny"}));
+
+    const TestSelection missing = readTestSelection(dir / "none.sel");
+    EXPECT_TRUE(missing.lines.empty() && missing.codes.empty() && missing.descriptions.empty());
+}
+
+TEST(LabelFiles, SelectedElementNumberIs256TimesHighPlusLow) {
+    const std::pair<std::string_view, uint32_t> cases[] = {
+        {"3,17", 785}, {"0,0", 0},           {"255,255", 65535}, {" 3 , 17 ", 785}, {"x,17", 17},
+        {"3,y", 768},  {"3", 768},           {",5", 5},          {"-1,5", 5},       {"3,17,9", 768},
+        {"", 0},       {"99999999999,1", 1}, {"70000,2", 2},     {"3;17", 0},
+    };
+    for (const auto& [code, element] : cases)
+        EXPECT_EQ(selectedElementNumber(code), element) << code;
+}
+
 TEST(LabelFiles, ExtractWord) {
     struct Case {
         std::string_view text;

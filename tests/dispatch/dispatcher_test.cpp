@@ -203,6 +203,132 @@ TEST(DispatcherTest, CloseAllScreensLeavesTheVisibleScreensInOrder) {
                                         "leave BlockChoice", "leave AdvancedIdentification"}));
 }
 
+// The output tests, readiness and identification screens: the rows that show
+// a message, and the screen each then leaves.
+TEST(DispatcherTest, TestReadinessAndIdentificationMessagesLeaveTheirScreens) {
+    const ScreenEntry order[] = {
+        {Role::FunctionMenu, test::create<FakeMenu>},
+        {Role::Readiness, fake<Role::Readiness>},
+        {Role::OutputTests, fake<Role::OutputTests>},
+        {Role::OutputTestsKwp2000, fake<Role::OutputTestsKwp2000>},
+        {Role::AdvancedIdentification, fake<Role::AdvancedIdentification>},
+    };
+    DispatchHarness program(order);
+    const auto showAll = [&](bool shown) {
+        program.screen<FakeMenu>(Role::FunctionMenu).setShown(shown);
+        for (Role role : {Role::Readiness, Role::OutputTests, Role::OutputTestsKwp2000,
+                          Role::AdvancedIdentification})
+            program.screen<FakeScreen>(role).setShown(shown);
+    };
+    struct Case {
+        int code;
+        const char* text;
+        QMessageBox::Icon icon;
+        std::vector<std::string> left;
+    };
+    const auto info = QMessageBox::Information;
+    const Case cases[] = {
+        {EvKw1281TestsEnded,
+         "Test elementów oraz komunikacja ze sterownikiem zostały zakończone!",
+         info,
+         {"leave FunctionMenu", "leave Readiness", "leave OutputTests", "leave OutputTestsKwp2000",
+          "leave AdvancedIdentification"}},
+        {EvKw1281TestsFinished, "Test elementów został zakończony!", info, {"leave OutputTests"}},
+        {EvKw1281TestFailed, "Wystąpił błąd podczas testu elementów!", info, {"leave OutputTests"}},
+        {EvNoOutputTests,
+         "Testy wykonawcze elementów nie są dostępne w tym sterowniku",
+         info,
+         {"leave OutputTestsKwp2000"}},
+        {EvOutputTestFailed,
+         "Wystąpił błąd podczas testu elementów!",
+         info,
+         {"leave OutputTestsKwp2000"}},
+        {EvKw1281NoReadiness, "Kod gotowości nie jest dostępny!", info, {"leave Readiness"}},
+        {EvNoReadiness, "Kod gotowości nie jest dostępny!", info, {"leave Readiness"}},
+        {EvNoExtendedIdentification,
+         "Nie udało się odczytać dodatkowych informacji o sterowniku!",
+         QMessageBox::Critical,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        showAll(true);
+        screenLog().clear();
+        program.dispatch(static_cast<uint8_t>(c.code));
+        ASSERT_FALSE(program.messages.requests.empty());
+        EXPECT_EQ(program.messages.requests.back().text.toStdString(), c.text);
+        EXPECT_EQ(program.messages.requests.back().icon, c.icon);
+        EXPECT_EQ(screenLog(), c.left);
+
+        showAll(false);  // hidden screens are not left; the message comes all the same
+        screenLog().clear();
+        const size_t before = program.messages.requests.size();
+        if (c.code == EvKw1281TestsEnded) continue;  // closeAllScreens has a row of its own
+        program.dispatch(static_cast<uint8_t>(c.code));
+        EXPECT_EQ(program.messages.requests.size(), before + 1);
+        EXPECT_TRUE(screenLog().empty());
+    }
+}
+
+// Elements, values, readiness and the extended identification reach their
+// screens; a KWP2000 element only in the sequential test, and the
+// acknowledgement of a short output-test reading only the KWP2000 test screen.
+TEST(DispatcherTest, TestReadinessAndIdentificationResultsReachTheirScreens) {
+    const ScreenEntry order[] = {
+        {Role::Readiness, fake<Role::Readiness>},
+        {Role::OutputTests, fake<Role::OutputTests>},
+        {Role::OutputTestsKwp2000, fake<Role::OutputTestsKwp2000>},
+        {Role::AdvancedIdentification, fake<Role::AdvancedIdentification>},
+    };
+    DispatchHarness program(order);
+    DiagSession& session = program.context.session();
+    auto& readiness = program.screen<FakeScreen>(Role::Readiness);
+    auto& tests = program.screen<FakeScreen>(Role::OutputTests);
+    auto& tests2 = program.screen<FakeScreen>(Role::OutputTestsKwp2000);
+    auto& identification = program.screen<FakeScreen>(Role::AdvancedIdentification);
+    for (FakeScreen* screen : {&readiness, &tests, &tests2, &identification})
+        screen->setShown(true);
+
+    session.outputTestElement = 785;
+    session.obdCodeFormat = 1;
+    program.dispatch(EvKw1281TestElement);
+    program.dispatch(EvOutputTestElement);  // a selective test: not shown
+    session.available.hasOutputTests = 1;
+    program.dispatch(EvOutputTestElement);
+    EXPECT_EQ(tests2.lastResults.outputTestElement, 785u);
+    EXPECT_TRUE(tests2.lastResults.faults.obdCodeFormat);
+    session.outputTestValueCount = 2;
+    session.outputTestValues[1].valueText = "12.5";
+    program.dispatch(EvOutputTestValues);
+    ASSERT_EQ(tests2.lastResults.values.size(), 2u);
+    EXPECT_EQ(tests2.lastResults.values[1].valueText, "12.5");
+    program.dispatch(EvAcknowledged);
+    session.readinessCode = "10000001";
+    program.dispatch(EvKw1281Readiness);
+    program.dispatch(EvReadiness);
+    EXPECT_EQ(readiness.lastResults.readinessCode, "10000001");
+    session.identification.extended[5] = {1, {"WAUZZZ4B0YN012345"}};
+    program.dispatch(EvExtendedIdentification);
+    EXPECT_EQ(identification.lastResults.identification.extended[5].texts[0], "WAUZZZ4B0YN012345");
+
+    EXPECT_EQ(tests.events, std::vector<int>{EvKw1281TestElement});
+    EXPECT_EQ(tests2.events,
+              (std::vector<int>{EvOutputTestElement, EvOutputTestValues, EvAcknowledged}));
+    EXPECT_EQ(readiness.events, (std::vector<int>{EvKw1281Readiness, EvReadiness}));
+    EXPECT_EQ(identification.events, std::vector<int>{EvExtendedIdentification});
+    EXPECT_TRUE(program.messages.requests.empty());
+
+    // The keep-alive blinks the KWP2000 test screen and the identification, not the others.
+    for (FakeScreen* screen : {&readiness, &tests, &tests2, &identification})
+        screen->light.setEndColour(program.main.activityGrey);
+    program.dispatch(EvLinkAlive);
+    program.dispatch(EvLinkAlive);
+    EXPECT_EQ(tests2.light.endColour(), program.main.activityRed);
+    EXPECT_EQ(identification.light.endColour(), program.main.activityRed);
+    EXPECT_EQ(tests.light.endColour(), program.main.activityGrey);
+    EXPECT_EQ(readiness.light.endColour(), program.main.activityGrey);
+}
+
 TEST(DispatcherTest, BlinkSwitchesTheLightOnEverySecondCall) {
     DispatchHarness program;
     const QColor grey = program.main.activityGrey;

@@ -24,20 +24,6 @@ using test::ProgramSetup;
 using test::ScreenProgram;
 using test::waitUntil;
 
-nlohmann::json& unitOf(nlohmann::json& profile, const std::string& address) {
-    for (const char* family : {"kw1281Units", "kwp2000Units"})
-        for (nlohmann::json& unit : profile[family])
-            if (unit["address"] == address) return unit;
-    throw std::invalid_argument(address);
-}
-
-// The demo vehicle with one unit changed.
-std::string demoWith(const std::string& address, const nlohmann::json& changes) {
-    nlohmann::json profile = nlohmann::json::parse(test::demoProfileText());
-    unitOf(profile, address).update(changes);
-    return profile.dump();
-}
-
 std::vector<std::string> lines(const QStringList& list) {
     std::vector<std::string> result;
     for (const QString& line : list)
@@ -60,10 +46,7 @@ protected:
         program = std::make_unique<ScreenProgram>(
             ProgramSetup{.connectionWay = way, .profile = std::move(profile)});
         ASSERT_TRUE(program->started);
-        program->openSelection();
-        program->selection().E_ADRES->setText(QString::fromLatin1(address));
-        program->selection().B_POLACZ2->click();
-        ASSERT_TRUE(program->waitForIdentification());
+        ASSERT_TRUE(program->connectTo(address));
         screen = &program->screen<TForm_Kody>(ScreenRole::FaultCodes);
         program->screens().show(ScreenRole::FaultCodes);
         ASSERT_TRUE(screen->visibleFlag());
@@ -188,7 +171,7 @@ TEST_F(FaultScreenTest, ReadingAndClearingButtonsWearTheFunctionButtonFace) {
 }
 
 TEST_F(FaultScreenTest, EmptyMemoryShowsOneLineAndNoDetails) {
-    open("46", "Tylko CAN", demoWith("46", {{"faultCodes", nlohmann::json::array()}}));
+    open("46", "Tylko CAN", test::demoProfileWith("46", {{"faultCodes", nlohmann::json::array()}}));
     ASSERT_TRUE(waitForList());
     EXPECT_EQ(lines(*screen),
               std::vector<std::string>{"Brak kodów - wykonać zwykłe czynności sprawdzające"});
@@ -200,7 +183,7 @@ TEST_F(FaultScreenTest, RefusedReadingAndClearingShowTheirMessages) {
     const nlohmann::json refusals =
         nlohmann::json::array({{{"kind", "refused"}, {"request", "18"}, {"times", 1}},
                                {{"kind", "refused"}, {"request", "14"}, {"times", 1}}});
-    open("46", "Tylko CAN", demoWith("46", {{"inject", refusals}}));
+    open("46", "Tylko CAN", test::demoProfileWith("46", {{"inject", refusals}}));
     ASSERT_TRUE(waitUntil([&] { return !program->messages.requests.empty(); }));
     const MessageRequest& reading = program->messages.requests.front();
     EXPECT_EQ(reading.text.toStdString(), "Nie udało się odczytać kodów błędów. Spróbuj ponownie.");
@@ -221,7 +204,7 @@ TEST_F(FaultScreenTest, RefusedReadingAndClearingShowTheirMessages) {
 TEST_F(FaultScreenTest, ReadsAgainOnceALinkLostDuringTheReadingIsResumed) {
     const nlohmann::json silentOnce =
         nlohmann::json::array({{{"kind", "noAnswer"}, {"request", "18"}, {"times", 1}}});
-    open("02", "Tylko KWP", demoWith("02", {{"inject", silentOnce}}));
+    open("02", "Tylko KWP", test::demoProfileWith("02", {{"inject", silentOnce}}));
     ASSERT_TRUE(waitUntil([&] { return program->resume().isVisible(); }));
     EXPECT_TRUE(screen->M_KODY->toPlainText().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return !program->resume().isVisible(); }));

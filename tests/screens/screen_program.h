@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -92,9 +93,32 @@ public:
 
     // From the main screen to the selection screen.
     void openSelection() const { main().B_SZYBKIE->click(); }
+    // From the main screen to the function menu of the unit at `address`,
+    // until its identification is in.
+    bool connectTo(const char* address) const {
+        openSelection();
+        selection().E_ADRES->setText(QString::fromLatin1(address));
+        selection().B_POLACZ2->click();
+        return waitForIdentification();
+    }
     // Until the unit's identification is in the menu.
     bool waitForIdentification() const {
         return waitUntil([&] { return !menu().P_IDENT->text().isEmpty(); });
+    }
+    // Presses a function button of the menu once the unit has enabled it: it
+    // opens `screen` modally. `body` runs while the screen is shown; the
+    // screen is then left by its back button unless it has closed. Returns
+    // when the screen has closed.
+    template <class Screen>
+    void whileOpen(QAbstractButton& button, Screen& screen,
+                   const std::function<void()>& body) const {
+        ASSERT_TRUE(waitUntil([&] { return button.isEnabled(); }))
+            << button.objectName().toStdString();
+        QTimer::singleShot(0, [&] {
+            if (waitUntil([&] { return screen.isVisible(); })) body();
+            if (screen.isVisible()) screen.pressLeaveButton();
+        });
+        button.click();
     }
     // "Powrót" of the menu, and until the run has ended.
     void leaveMenu() const {

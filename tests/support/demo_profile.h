@@ -28,6 +28,18 @@ inline const nlohmann::json& profileUnit(const nlohmann::json& profile, const ch
     throw std::invalid_argument(address);
 }
 
+// The demo vehicle with the unit at `address`, of whichever list, changed.
+inline std::string demoProfileWith(const std::string& address, const nlohmann::json& changes) {
+    nlohmann::json profile = nlohmann::json::parse(demoProfileText());
+    for (const char* list : {"kw1281Units", "kwp2000Units"})
+        for (nlohmann::json& unit : profile.at(list))
+            if (unit.at("address") == address) {
+                unit.update(changes);
+                return profile.dump();
+            }
+    throw std::invalid_argument(address);
+}
+
 inline uint8_t unitAddress(const nlohmann::json& unit) {
     return static_cast<uint8_t>(std::stoul(unit.at("address").get<std::string>(), nullptr, 16));
 }

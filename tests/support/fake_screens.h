@@ -151,6 +151,7 @@ class FakeIdentificationText : public Fake<IdentificationTextTarget> {
 public:
     FakeIdentificationText() : Fake(ScreenRole::AdvancedIdentification) {}
     void prepareForUnit() override { record("unit mode"); }
+    void prepareForScanReport(const QStringList&) override { record("report mode"); }
 };
 
 template <ScreenRole role>

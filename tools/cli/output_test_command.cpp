@@ -10,14 +10,8 @@
 namespace hd::cli {
 namespace {
 
-// Element numbers that end the sequence.
-constexpr uint32_t kEndElements[] = {1195, 6911};
 // A unit that never ends its sequence is left after this many elements.
 constexpr int kMaxElements = 200;
-
-bool isEndElement(uint32_t element) {
-    return element == kEndElements[0] || element == kEndElements[1];
-}
 
 // --element H,L: the element number 256·H + L.
 uint32_t selectedElement(std::string_view text) {
@@ -103,7 +97,7 @@ public:
 private:
     // False for the element that ends the sequence.
     bool addElement(uint32_t element, OutputTestScreen screen) {
-        const bool end = isEndElement(element);
+        const bool end = endsOutputTests(element);
         const std::string name =
             end ? "Koniec"
                 : testedElementName(element, screen, d_.session().obdCodeFormat == 1,

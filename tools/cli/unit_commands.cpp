@@ -1,63 +1,14 @@
 // The commands that read or change one thing of a unit: identification,
 // readiness code, login and the extended identification.
 
-#include <array>
-#include <string_view>
+#include <string>
 #include <vector>
 
+#include "data/readiness.h"
+#include "record/extended_identification_lines.h"
 #include "tools/cli/command_context.h"
 
 namespace hd::cli {
-namespace {
-
-// The labels of the readiness screen's rows.
-constexpr std::array<std::string_view, 8> kReadinessRows{"Katalizator",
-                                                         "Ogrzewanie katalizatora",
-                                                         "Odpowietrzenie zbiornika paliwa",
-                                                         "Układ napowietrzania spalin",
-                                                         "Klimatyzacja",
-                                                         "Sondy lambda",
-                                                         "Ogrzewanie sond lambda",
-                                                         "Recyrkulacja spalin"};
-
-struct ExtendedGroupLines {
-    std::string_view heading;
-    std::vector<std::string_view> labels;
-    bool emptyLineAfter = true;
-};
-
-// In the order of the groups in ControlUnitIdentification::extended.
-const std::array<ExtendedGroupLines, 6>& extendedGroupLines() {
-    static const std::array<ExtendedGroupLines, 6> groups{{
-        {"Informacje dodatkowe:",
-         {"   Numer seryjny: ", "   Identyfikacja: ", "   Data: ", "   Korekta: ",
-          "   Numer stanowiska kontr. ", "   Numer fabryczny: "}},
-        {"Status pamięci Flash:",
-         {"   Status programowania: ", "   Próby programowania: ", "   Próby udane: ",
-          "   Wymagane warunki: ", "   Typ programatora: ", "   Data programowania: "}},
-        {"Status programu:", {"   Wersja oprogramowania: ", "   Nr id oprogramowania: "}},
-        {"Informacje o sprzęcie:",
-         {"   Numer urządzenia: ", "   Numer serii: ", "   Typ blokady: "}},
-        {"Identyfikacja samochodu:", {"    Kod silnika: "}},
-        {"Identyfikacja samochodu:", {"    Numer VIN:"}, false},
-    }};
-    return groups;
-}
-
-std::vector<std::string> extendedIdentificationLines(const ControlUnitIdentification& id) {
-    std::vector<std::string> lines;
-    for (size_t g = 0; g < id.extended.size(); ++g) {
-        if (!id.extended[g].present) continue;
-        const ExtendedGroupLines& group = extendedGroupLines()[g];
-        lines.emplace_back(group.heading);
-        for (size_t i = 0; i < group.labels.size(); ++i)
-            lines.push_back(std::string(group.labels[i]) + id.extended[g].texts[i]);
-        if (group.emptyLineAfter) lines.emplace_back();
-    }
-    return lines;
-}
-
-}  // namespace
 
 ExitStatus identifyCommand(CommandContext& c) {
     connectToUnit(c, unitAddress(c));
@@ -99,8 +50,8 @@ ExitStatus readinessCommand(CommandContext& c) {
     c.out.document()["code"] = r.readinessCode;
     c.out.document()["results"] = r.readinessResults;
     c.out.line("Kod gotowości: " + r.readinessCode);
-    for (size_t row = 0; row < kReadinessRows.size(); ++row)
-        c.out.line(std::string(kReadinessRows[row]) + ": " + r.readinessResults[row]);
+    for (size_t row = 0; row < kReadinessRowNames.size(); ++row)
+        c.out.line(std::string(kReadinessRowNames[row]) + ": " + r.readinessResults[row]);
     leaveUnit(d, idleRequest(d));
     return ExitDone;
 }

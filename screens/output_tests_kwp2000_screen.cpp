@@ -1,0 +1,271 @@
+#include "screens/output_tests_kwp2000_screen.h"
+
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <algorithm>
+
+#include "config/file_locations.h"
+#include "data/fault_texts.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
+#include "dispatch/session_context.h"
+#include "record/event_results.h"
+#include "screens/screen_fields.h"
+#include "shell/main_form.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
+
+namespace hd {
+namespace {
+
+const QString kStart = QStringLiteral("Start");
+const QString kExecute = QStringLiteral("Wykonaj");
+const QString kNextElement = QStringLiteral("Następny");
+const QString kStop = QStringLiteral("Zatrzymaj");
+const QString kNone = QStringLiteral("-");
+
+// Red, blue, yellow and green, light enough to read on the dark screen.
+const std::array<QColor, 4> kValueColours{QColor(255, 64, 64), QColor(96, 150, 255),
+                                          QColor(255, 230, 0), QColor(0, 220, 0)};
+
+// The 800 x 600 design.
+constexpr ControlPlacement kPrompt{40, 130, 560, 22, 12};
+constexpr ControlPlacement kElement{40, 156, 560, 34, 12};
+constexpr ControlPlacement kTest{616, 152, 144, 40, 13};
+constexpr int kColumnLeft = 40;
+constexpr int kColumnPitch = 182;
+constexpr int kColumnWidth = 172;
+constexpr ControlPlacement kName{kColumnLeft, 224, kColumnWidth, 44, 10};
+constexpr ControlPlacement kValue{kColumnLeft, 274, kColumnWidth, 100, 42};
+constexpr ControlPlacement kUnit{kColumnLeft, 382, kColumnWidth, 26, 14};
+// The identification; the element with its button; each value column.
+const std::vector<QRect> kGroupPanels{{24, 56, 752, 62},    {24, 120, 752, 84},
+                                      {32, 214, 180, 206},  {214, 214, 180, 206},
+                                      {396, 214, 180, 206}, {578, 214, 180, 206}};
+
+ControlPlacement inColumn(ControlPlacement placement, size_t column) {
+    placement.left += static_cast<int>(column) * kColumnPitch;
+    return placement;
+}
+
+// A type-37 value is shown as its text from "Param37.dat", any other as its
+// own text with a decimal comma.
+QString shownValueText(const MeasuredValue& value) {
+    if (value.type == kTextValueType)
+        return QString::fromStdString(
+            param37Text(value.valueText, fileLocations().programFolder()));
+    QString text = QString::fromStdString(value.valueText);
+    if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)
+        text[point] = QLatin1Char(',');
+    return text;
+}
+
+QLabel* makeColumnLabel(const char* name, size_t column, const QColor& colour, bool wrap,
+                        QWidget* parent) {
+    QLabel* label = makeLabel(QString::fromLatin1(name) + QString::number(column + 1), kNone,
+                              parent, {.colour = colour, .alignment = Qt::AlignCenter});
+    label->setWordWrap(wrap);
+    return label;
+}
+
+void setFontSize(QLabel& label, int size) {
+    QFont font = label.font();
+    font.setPixelSize(fontPixels(std::max(size, 1)));
+    label.setFont(font);
+}
+
+}  // namespace
+
+TForm_TestyElementow2::TForm_TestyElementow2()
+    : FullScreen(QStringLiteral("Form_TestyElementow2"), QStringLiteral("Testy elementów")),
+      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
+      L_INFORMACJE(makeInformationHeading(Panel)),
+      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
+      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
+      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
+      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
+      Label(makeLabel(QStringLiteral("Label"), {}, Panel, {.colour = kHeadingColour})),
+      CB_TESTY(new QComboBox(Panel)),
+      B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kStart, Panel)),
+      B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)) {
+    setGroupPanels(kGroupPanels);
+    CB_TESTY->setObjectName(QStringLiteral("CB_TESTY"));
+    CB_TESTY->setFont(QFont(QStringLiteral("Arial")));
+    paintAsField(*CB_TESTY);
+    for (size_t column = 0; column < L_Wart.size(); ++column) {
+        L_Opis[column] = makeColumnLabel("L_Opis", column, kLabelColour, true, Panel);
+        L_Wart[column] = makeColumnLabel("L_Wart", column, kValueColours[column], false, Panel);
+        L_Jed[column] = makeColumnLabel("L_Jed", column, kLabelColour, false, Panel);
+    }
+    connect(CB_TESTY, &QComboBox::currentIndexChanged, this,
+            &TForm_TestyElementow2::CB_TESTYChange);
+    connect(B_TEST, &QAbstractButton::clicked, this, &TForm_TestyElementow2::B_TESTClick);
+    connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_TestyElementow2::B_POWROTClick);
+}
+
+void TForm_TestyElementow2::applyLayout() {
+    layoutFrame(slot::kFaultCodesBackground);
+    placeIdentificationFields({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT},
+                              *SC_STATUS);
+    placeScaled(*Label, kPrompt);
+    placeScaled(*CB_TESTY, kElement);
+    placeScaled(*B_TEST, kTest);
+    B_TEST->setFace(screenPicture(slot::kConnectButton));
+    for (size_t column = 0; column < L_Wart.size(); ++column) {
+        placeScaled(*L_Opis[column], inColumn(kName, column));
+        placeScaled(*L_Wart[column], inColumn(kValue, column));
+        placeScaled(*L_Jed[column], inColumn(kUnit, column));
+    }
+    placeScaled(*B_POWROT, kBackPlacement);
+    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+}
+
+void TForm_TestyElementow2::FormShow() {
+    setVisibleFlag(true);
+    applyLayout();
+    copyUnitIdentification({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT});
+    resetColumns(kNone);
+    CB_TESTY->clear();
+    SessionContext& context = sessionContext();
+    SC_STATUS->setEndColour(context.mainForm().activityGrey);
+    sequential_ = context.session().available.hasOutputTests == 1;
+    if (sequential_)
+        prepareSequentialTest();
+    else
+        prepareSelectiveTest(P_IDENT->text());
+}
+
+// The element box is a line that shows the element the unit reports.
+void TForm_TestyElementow2::prepareSequentialTest() {
+    CB_TESTY->setEditable(true);
+    CB_TESTY->lineEdit()->setReadOnly(true);
+    B_TEST->setText(kStart);
+    B_TEST->setEnabled(true);
+    Label->setText(QStringLiteral("Testowany element"));
+}
+
+// The element box is a list of the elements of the unit's ".sel" file, which
+// may be missing: the list is then empty.
+void TForm_TestyElementow2::prepareSelectiveTest(const QString& partNumber) {
+    CB_TESTY->setEditable(false);
+    B_TEST->setText(kExecute);
+    B_TEST->setEnabled(false);
+    Label->setText(QStringLiteral("Wybierz element do testowania"));
+    const std::filesystem::path& programFolder = fileLocations().programFolder();
+    const auto file = labelFilePath(partNumber.toStdString(), ".sel", programFolder);
+    selection_ = file ? readTestSelection(*file) : TestSelection{};
+    chosenElement_ = 0;
+    // Filling the list chooses nothing: only the user does.
+    const QSignalBlocker quiet(CB_TESTY);
+    for (const std::string& description : selection_.descriptions)
+        CB_TESTY->addItem(QString::fromStdString(description));
+    CB_TESTY->setCurrentIndex(-1);
+}
+
+void TForm_TestyElementow2::FormClose() {
+    selection_ = {};
+    setVisibleFlag(false);
+}
+
+void TForm_TestyElementow2::B_POWROTClick() {
+    SessionContext& context = sessionContext();
+    context.companions().awaitingEvent = 0;
+    context.session().request = Kwp2000StopOutputTests;
+    allowClose();
+    close();
+}
+
+void TForm_TestyElementow2::CB_TESTYChange(int index) {
+    if (sequential_ || index < 0 || static_cast<size_t>(index) >= selection_.codes.size()) return;
+    if (sessionContext().session().available.hasSelectiveOutputTests != 1) return;
+    chosenElement_ = selectedElementNumber(selection_.codes[static_cast<size_t>(index)]);
+    B_TEST->setEnabled(true);
+}
+
+void TForm_TestyElementow2::B_TESTClick() {
+    const QString caption = B_TEST->text();
+    if (!sequential_) {
+        if (caption == kExecute) {
+            sessionContext().session().outputTestElement = chosenElement_;
+            B_TEST->setText(kStop);
+            postAwaitedRequest(Kwp2000StartOutputTests);
+        } else {
+            B_TEST->setText(kExecute);
+            postAwaitedRequest(Kwp2000AdvanceOutputTest);
+            CB_TESTY->setCurrentIndex(-1);
+        }
+        return;
+    }
+    if (caption == kStart) {
+        resetColumns(kNone);
+        B_TEST->setText(kExecute);
+        postAwaitedRequest(Kwp2000StartOutputTests);
+    } else if (caption == kExecute) {
+        B_TEST->setText(kNextElement);
+        postAwaitedRequest(Kwp2000NextOutputTest);
+    } else if (caption == kNextElement) {
+        // Values of the element that ran may still come; the next event clears them.
+        B_TEST->setText(kExecute);
+        postAwaitedRequest(Kwp2000AdvanceOutputTest);
+        waitWhileAwaitingEvent(sessionContext());
+        if (visibleFlag()) resetColumns(kNone);
+    }
+}
+
+void TForm_TestyElementow2::handleEvent(uint8_t code, const EventResults& results) {
+    switch (code) {
+        case EvOutputTestElement:
+            showElement(results.outputTestElement, results.faults.obdCodeFormat);
+            break;
+        case EvOutputTestValues:
+            blink(*SC_STATUS, valueBlinks_);
+            showValues(results.values);
+            break;
+        case EvAcknowledged:
+            // A reading too short to carry a result: while an element runs, it
+            // runs without values; when the next element was asked for, there
+            // is none.
+            if (B_TEST->text() == kNextElement || B_TEST->text() == kStop) {
+                blink(*SC_STATUS, valueBlinks_);
+                resetColumns({});
+            } else if (sequential_ && B_TEST->text() == kExecute) {
+                showEnd();
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void TForm_TestyElementow2::showElement(uint32_t element, bool obdCodeFormat) {
+    if (endsOutputTests(element)) return showEnd();
+    CB_TESTY->setEditText(QString::fromStdString(testedElementName(
+        element, OutputTestScreen::Kwp2000, obdCodeFormat, fileLocations().programFolder())));
+}
+
+void TForm_TestyElementow2::showEnd() {
+    B_TEST->setEnabled(false);
+    CB_TESTY->setEditText(QStringLiteral("Koniec"));
+}
+
+void TForm_TestyElementow2::showValues(const std::vector<MeasuredValue>& values) {
+    const int limit = scaledToWindow(kValue).fontSize;
+    for (size_t column = 0; column < values.size() && column < L_Wart.size(); ++column) {
+        L_Wart[column]->setText(shownValueText(values[column]));
+        L_Jed[column]->setText(QString::fromStdString(values[column].unit));
+        L_Opis[column]->setText(QString::fromStdString(values[column].name));
+    }
+    for (QLabel* value : L_Wart)
+        setFontSize(*value, fitFontSize(limit, *value));
+}
+
+void TForm_TestyElementow2::resetColumns(const QString& text) {
+    const int size = scaledToWindow(kValue).fontSize;
+    for (size_t column = 0; column < L_Wart.size(); ++column) {
+        for (QLabel* label : {L_Wart[column], L_Jed[column], L_Opis[column]})
+            label->setText(text);
+        setFontSize(*L_Wart[column], size);
+    }
+}
+
+}  // namespace hd

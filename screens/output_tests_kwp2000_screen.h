@@ -1,0 +1,74 @@
+#pragma once
+// The output tests of a KWP2000 or CAN unit. In the sequential test the unit
+// reports one element after the other and runs each on request; in the
+// selective test the user chooses the element from the unit's ".sel" file.
+// While an element runs, up to four of its values are shown.
+
+#include <QComboBox>
+#include <QLabel>
+#include <array>
+#include <vector>
+
+#include "data/label_files.h"
+#include "data/measured_value.h"
+#include "dispatch/dispatch_targets.h"
+#include "screens/full_screen.h"
+#include "shell/activity_light.h"
+#include "shell/shape_button.h"
+
+namespace hd {
+
+class TForm_TestyElementow2 : public FullScreen, public DispatchTarget {
+public:
+    TForm_TestyElementow2();
+
+    ActivityLight* SC_STATUS;
+    QLabel* L_INFORMACJE;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* P_IDENT;
+    QLabel* P_KOMPONENT;
+    QLabel* Label;  // the prompt above the element
+    QComboBox* CB_TESTY;
+    std::array<QLabel*, 4> L_Wart{};  // L_Wart1 .. L_Wart4
+    std::array<QLabel*, 4> L_Jed{};   // the units
+    std::array<QLabel*, 4> L_Opis{};  // the names of the quantities
+    ShapeButton* B_TEST;
+    ShapeButton* B_POWROT;
+
+    bool sequentialTest() const { return sequential_; }
+    // The element chosen in the selective test, kept until "Wykonaj".
+    uint32_t chosenElement() const { return chosenElement_; }
+
+    // DispatchTarget
+    void pressLeaveButton() override { B_POWROTClick(); }
+    void handleEvent(uint8_t code, const EventResults& results) override;
+    void restartAfterResume() override { FormShow(); }
+    ActivityLight* activityLight() override { return SC_STATUS; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void B_TESTClick();
+    void B_POWROTClick();
+    void CB_TESTYChange(int index);
+    void applyLayout();
+    void prepareSequentialTest();
+    void prepareSelectiveTest(const QString& partNumber);
+    void showElement(uint32_t element, bool obdCodeFormat);
+    // The unit's sequence has ended.
+    void showEnd();
+    void showValues(const std::vector<MeasuredValue>& values);
+    // The value, unit and name of every column become `text`, and the value
+    // labels get their full font size again.
+    void resetColumns(const QString& text);
+
+    bool sequential_ = true;
+    TestSelection selection_;
+    uint32_t chosenElement_ = 0;
+    uint32_t valueBlinks_ = 0;
+};
+
+}  // namespace hd

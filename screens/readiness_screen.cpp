@@ -1,0 +1,115 @@
+#include "screens/readiness_screen.h"
+
+#include "data/readiness.h"
+#include "dispatch/session_context.h"
+#include "record/event_results.h"
+#include "screens/screen_fields.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
+
+namespace hd {
+namespace {
+
+const QString kCodeHeading = QStringLiteral("Kod gotowości: ");
+const QColor kFailed(220, 0, 0);
+const QColor kPassed(0, 128, 0);
+
+// The 800 x 600 design: the screen, 800 x 239, lies over the function menu
+// beneath its heading; its controls in its own coordinates, rows 1 to 4 in the
+// left column and 5 to 8 in the right.
+constexpr QRect kFrame{0, 298, 800, 239};
+constexpr ControlPlacement kCode{0, 12, 800, 30, 16};
+constexpr int kRowsTop = 54;
+constexpr int kRowPitch = 34;
+constexpr int kRowHeight = 28;
+constexpr int kRowFont = 10;
+constexpr std::array kNameLefts{24, 412};
+constexpr int kNameWidth = 200;
+constexpr int kResultGap = 4;
+constexpr int kResultWidth = 160;
+constexpr ControlPlacement kBack{634, 190, 150, 42, 16};
+
+ControlPlacement namePlacement(size_t row) {
+    return {kNameLefts[row / 4], kRowsTop + static_cast<int>(row % 4) * kRowPitch, kNameWidth,
+            kRowHeight, kRowFont};
+}
+
+ControlPlacement resultPlacement(size_t row) {
+    ControlPlacement result = namePlacement(row);
+    result.left += kNameWidth + kResultGap;
+    result.width = kResultWidth;
+    return result;
+}
+
+void setTextColour(QLabel& label, const QColor& colour) {
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label.setPalette(palette);
+}
+
+}  // namespace
+
+TForm_KodGotowosci::TForm_KodGotowosci()
+    : FullScreen(QStringLiteral("Form_KodGotowosci"), QStringLiteral("Kod gotowości")),
+      Label_Kod(makeLabel(QStringLiteral("Label_Kod"), {}, Panel,
+                          {.colour = kHeadingColour, .alignment = Qt::AlignCenter})),
+      B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)) {
+    for (size_t row = 0; row < P_NAME.size(); ++row) {
+        const QString number = QString::number(row + 1);
+        P_NAME[row] =
+            makeLabel(QStringLiteral("P_NAME") + number,
+                      QStringLiteral(" ") +
+                          QString::fromUtf8(kReadinessRowNames[row].data(),
+                                            static_cast<qsizetype>(kReadinessRowNames[row].size())),
+                      Panel, {.colour = kLabelColour, .bold = false});
+        P_RESULT[row] =
+            makeValueField(("P_RESULT" + std::to_string(row + 1)).c_str(), kPassed, Panel);
+    }
+    connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_KodGotowosci::B_POWROTClick);
+}
+
+void TForm_KodGotowosci::applyLayout() {
+    layoutSmallFrame(slot::kSmallScreenBackground, kFrame);
+    placeScaled(*Label_Kod, kCode);
+    for (size_t row = 0; row < P_NAME.size(); ++row) {
+        placeScaled(*P_NAME[row], namePlacement(row));
+        placeScaled(*P_RESULT[row], resultPlacement(row));
+    }
+    placeScaled(*B_POWROT, kBack);
+    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+}
+
+void TForm_KodGotowosci::FormShow() {
+    setVisibleFlag(true);
+    applyLayout();
+    SessionContext& context = sessionContext();
+    if (const auto request = requestFor(context.companions().protocolKind, Kw1281ReadReadiness,
+                                        Kwp2000ReadReadiness))
+        context.session().request = *request;
+    for (QLabel* result : P_RESULT)
+        result->clear();
+    Label_Kod->clear();
+}
+
+void TForm_KodGotowosci::FormClose() {
+    setVisibleFlag(false);
+}
+
+void TForm_KodGotowosci::B_POWROTClick() {
+    allowClose();
+    close();
+}
+
+// Each row is coloured by its bit of the code, not by its wording: a CAN unit
+// words a failed test "Usterka lub test przerwany".
+void TForm_KodGotowosci::handleEvent(uint8_t code, const EventResults& results) {
+    if (code != EvKw1281Readiness && code != EvReadiness) return;
+    Label_Kod->setText(kCodeHeading + QString::fromStdString(results.readinessCode));
+    for (size_t row = 0; row < P_RESULT.size(); ++row) {
+        const bool failed = row < results.readinessCode.size() && results.readinessCode[row] == '1';
+        P_RESULT[row]->setText(QString::fromStdString(results.readinessResults[row]));
+        setTextColour(*P_RESULT[row], failed ? kFailed : kPassed);
+    }
+}
+
+}  // namespace hd
