@@ -60,10 +60,8 @@ void TForm_ZaawansowanaId::applyLayout() {
     SC_STATUS->setGeometry(light.left, light.top, light.width, light.height);
     placeScaled(*L_INFORMACJE, kTitle);
     placeScaled(*M_INFO, kPage);
-    placeScaled(*B_ZAPISZ, kSave);
-    B_ZAPISZ->setFace(screenPicture(slot::kFaultCodesSave));
-    placeScaled(*B_POWROT, kBackPlacement);
-    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+    placeButton(*B_ZAPISZ, kSave, slot::kFaultCodesSave);
+    placeButton(*B_POWROT, kBackPlacement, slot::kSmallButton);
 }
 
 void TForm_ZaawansowanaId::prepareForUnit() {

@@ -24,9 +24,8 @@ const QString kNextElement = QStringLiteral("Następny");
 const QString kStop = QStringLiteral("Zatrzymaj");
 const QString kNone = QStringLiteral("-");
 
-// Red, blue, yellow and green, light enough to read on the dark screen.
-const std::array<QColor, 4> kValueColours{QColor(255, 64, 64), QColor(96, 150, 255),
-                                          QColor(255, 230, 0), QColor(0, 220, 0)};
+const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0),
+                                          QColor(0, 128, 0)};
 
 // The 800 x 600 design.
 constexpr ControlPlacement kPrompt{40, 130, 560, 22, 12};
@@ -48,30 +47,11 @@ ControlPlacement inColumn(ControlPlacement placement, size_t column) {
     return placement;
 }
 
-// A type-37 value is shown as its text from "Param37.dat", any other as its
-// own text with a decimal comma.
-QString shownValueText(const MeasuredValue& value) {
-    if (value.type == kTextValueType)
-        return QString::fromStdString(
-            param37Text(value.valueText, fileLocations().programFolder()));
-    QString text = QString::fromStdString(value.valueText);
-    if (const qsizetype point = text.indexOf(QLatin1Char('.')); point >= 0)
-        text[point] = QLatin1Char(',');
-    return text;
-}
-
-QLabel* makeColumnLabel(const char* name, size_t column, const QColor& colour, bool wrap,
-                        QWidget* parent) {
+QLabel* makeColumnLabel(const char* name, size_t column, bool wrap, QWidget* parent) {
     QLabel* label = makeLabel(QString::fromLatin1(name) + QString::number(column + 1), kNone,
-                              parent, {.colour = colour, .alignment = Qt::AlignCenter});
+                              parent, {.colour = kLabelColour, .alignment = Qt::AlignCenter});
     label->setWordWrap(wrap);
     return label;
-}
-
-void setFontSize(QLabel& label, int size) {
-    QFont font = label.font();
-    font.setPixelSize(fontPixels(std::max(size, 1)));
-    label.setFont(font);
 }
 
 }  // namespace
@@ -87,15 +67,18 @@ TForm_TestyElementow2::TForm_TestyElementow2()
       Label(makeLabel(QStringLiteral("Label"), {}, Panel, {.colour = kHeadingColour})),
       CB_TESTY(new QComboBox(Panel)),
       B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kStart, Panel)),
-      B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)) {
+      B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
+      shownTexts_(fileLocations().programFolder()) {
     setGroupPanels(kGroupPanels);
     CB_TESTY->setObjectName(QStringLiteral("CB_TESTY"));
     CB_TESTY->setFont(QFont(QStringLiteral("Arial")));
     paintAsField(*CB_TESTY);
     for (size_t column = 0; column < L_Wart.size(); ++column) {
-        L_Opis[column] = makeColumnLabel("L_Opis", column, kLabelColour, true, Panel);
-        L_Wart[column] = makeColumnLabel("L_Wart", column, kValueColours[column], false, Panel);
-        L_Jed[column] = makeColumnLabel("L_Jed", column, kLabelColour, false, Panel);
+        L_Opis[column] = makeColumnLabel("L_Opis", column, true, Panel);
+        L_Wart[column] = new ValueLabel(QStringLiteral("L_Wart") + QString::number(column + 1),
+                                        kValueColours[column], Panel);
+        L_Wart[column]->setAlignment(Qt::AlignCenter);
+        L_Jed[column] = makeColumnLabel("L_Jed", column, false, Panel);
     }
     connect(CB_TESTY, &QComboBox::currentIndexChanged, this,
             &TForm_TestyElementow2::CB_TESTYChange);
@@ -109,15 +92,13 @@ void TForm_TestyElementow2::applyLayout() {
                               *SC_STATUS);
     placeScaled(*Label, kPrompt);
     placeScaled(*CB_TESTY, kElement);
-    placeScaled(*B_TEST, kTest);
-    B_TEST->setFace(screenPicture(slot::kConnectButton));
+    placeButton(*B_TEST, kTest, slot::kConnectButton);
     for (size_t column = 0; column < L_Wart.size(); ++column) {
         placeScaled(*L_Opis[column], inColumn(kName, column));
         placeScaled(*L_Wart[column], inColumn(kValue, column));
         placeScaled(*L_Jed[column], inColumn(kUnit, column));
     }
-    placeScaled(*B_POWROT, kBackPlacement);
-    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+    placeButton(*B_POWROT, kBackPlacement, slot::kSmallButton);
 }
 
 void TForm_TestyElementow2::FormShow() {
@@ -249,22 +230,21 @@ void TForm_TestyElementow2::showEnd() {
 }
 
 void TForm_TestyElementow2::showValues(const std::vector<MeasuredValue>& values) {
-    const int limit = scaledToWindow(kValue).fontSize;
     for (size_t column = 0; column < values.size() && column < L_Wart.size(); ++column) {
-        L_Wart[column]->setText(shownValueText(values[column]));
+        L_Wart[column]->setText(QString::fromStdString(shownTexts_.of(values[column])));
         L_Jed[column]->setText(QString::fromStdString(values[column].unit));
         L_Opis[column]->setText(QString::fromStdString(values[column].name));
     }
-    for (QLabel* value : L_Wart)
-        setFontSize(*value, fitFontSize(limit, *value));
+    for (ValueLabel* value : L_Wart)
+        value->fitText(scaledToWindow(kValue).fontSize);
 }
 
+// "-" fits every label: its font gets the full size again.
 void TForm_TestyElementow2::resetColumns(const QString& text) {
-    const int size = scaledToWindow(kValue).fontSize;
     for (size_t column = 0; column < L_Wart.size(); ++column) {
-        for (QLabel* label : {L_Wart[column], L_Jed[column], L_Opis[column]})
+        for (QLabel* label : {static_cast<QLabel*>(L_Wart[column]), L_Jed[column], L_Opis[column]})
             label->setText(text);
-        setFontSize(*L_Wart[column], size);
+        L_Wart[column]->fitText(scaledToWindow(kValue).fontSize);
     }
 }
 

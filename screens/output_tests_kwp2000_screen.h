@@ -13,6 +13,8 @@
 #include "data/measured_value.h"
 #include "dispatch/dispatch_targets.h"
 #include "screens/full_screen.h"
+#include "screens/value_label.h"
+#include "screens/value_rows.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 
@@ -30,9 +32,9 @@ public:
     QLabel* P_KOMPONENT;
     QLabel* Label;  // the prompt above the element
     QComboBox* CB_TESTY;
-    std::array<QLabel*, 4> L_Wart{};  // L_Wart1 .. L_Wart4
-    std::array<QLabel*, 4> L_Jed{};   // the units
-    std::array<QLabel*, 4> L_Opis{};  // the names of the quantities
+    std::array<ValueLabel*, 4> L_Wart{};  // L_Wart1 .. L_Wart4
+    std::array<QLabel*, 4> L_Jed{};       // the units
+    std::array<QLabel*, 4> L_Opis{};      // the names of the quantities
     ShapeButton* B_TEST;
     ShapeButton* B_POWROT;
 
@@ -66,6 +68,7 @@ private:
     void resetColumns(const QString& text);
 
     bool sequential_ = true;
+    ShownValueTexts shownTexts_;
     TestSelection selection_;
     uint32_t chosenElement_ = 0;
     uint32_t valueBlinks_ = 0;

@@ -50,10 +50,8 @@ void TForm_TestElementow::applyLayout() {
     layoutSmallFrame(slot::kSmallScreenBackground, kFrame);
     placeScaled(*Label1, kHeading);
     placeScaled(*L_TESTY, kElement);
-    placeScaled(*B_TEST, kTest);
-    B_TEST->setFace(screenPicture(slot::kConnectButton));
-    placeScaled(*B_POWROT, kBack);
-    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+    placeButton(*B_TEST, kTest, slot::kConnectButton);
+    placeButton(*B_POWROT, kBack, slot::kSmallButton);
 }
 
 void TForm_TestElementow::FormShow() {

@@ -75,8 +75,7 @@ void TForm_KodGotowosci::applyLayout() {
         placeScaled(*P_NAME[row], namePlacement(row));
         placeScaled(*P_RESULT[row], resultPlacement(row));
     }
-    placeScaled(*B_POWROT, kBack);
-    B_POWROT->setFace(screenPicture(slot::kSmallButton));
+    placeButton(*B_POWROT, kBack, slot::kSmallButton);
 }
 
 void TForm_KodGotowosci::FormShow() {
