@@ -94,6 +94,7 @@ void TForm_ZaawansowanaId::handleEvent(uint8_t code, const EventResults& results
     if (code != EvExtendedIdentification) return;
     for (const std::string& line : extendedIdentificationLines(results.identification))
         M_INFO->appendPlainText(QString::fromStdString(line));
+    M_INFO->moveCursor(QTextCursor::Start);  // the page is read from its first group
 }
 
 QStringList TForm_ZaawansowanaId::lines() const {

@@ -24,23 +24,24 @@ const QString kNextElement = QStringLiteral("Następny");
 const QString kStop = QStringLiteral("Zatrzymaj");
 const QString kNone = QStringLiteral("-");
 
-const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0),
-                                          QColor(0, 128, 0)};
+// Red, blue, yellow and green; the blue and green light enough for the dark screen.
+const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(70, 130, 255),
+                                          QColor(255, 255, 0), QColor(0, 200, 0)};
 
 // The 800 x 600 design.
 constexpr ControlPlacement kPrompt{40, 130, 560, 22, 12};
 constexpr ControlPlacement kElement{40, 156, 560, 34, 12};
 constexpr ControlPlacement kTest{616, 152, 144, 40, 13};
-constexpr int kColumnLeft = 40;
-constexpr int kColumnPitch = 182;
-constexpr int kColumnWidth = 172;
-constexpr ControlPlacement kName{kColumnLeft, 224, kColumnWidth, 44, 10};
-constexpr ControlPlacement kValue{kColumnLeft, 274, kColumnWidth, 100, 42};
-constexpr ControlPlacement kUnit{kColumnLeft, 382, kColumnWidth, 26, 14};
+constexpr int kColumnLeft = 30;
+constexpr int kColumnPitch = 189;
+constexpr int kColumnWidth = 173;
+constexpr ControlPlacement kName{kColumnLeft, 232, kColumnWidth, 48, 10};
+constexpr ControlPlacement kValue{kColumnLeft, 300, kColumnWidth, 110, 42};
+constexpr ControlPlacement kUnit{kColumnLeft, 436, kColumnWidth, 28, 14};
 // The identification; the element with its button; each value column.
 const std::vector<QRect> kGroupPanels{{24, 56, 752, 62},    {24, 120, 752, 84},
-                                      {32, 214, 180, 206},  {214, 214, 180, 206},
-                                      {396, 214, 180, 206}, {578, 214, 180, 206}};
+                                      {24, 218, 185, 264},  {213, 218, 185, 264},
+                                      {402, 218, 185, 264}, {591, 218, 185, 264}};
 
 ControlPlacement inColumn(ControlPlacement placement, size_t column) {
     placement.left += static_cast<int>(column) * kColumnPitch;

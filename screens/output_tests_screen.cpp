@@ -84,11 +84,18 @@ void TForm_TestElementow::handleEvent(uint8_t code, const EventResults& results)
     const uint32_t element = results.outputTestElement;
     if (endsOutputTests(element)) {
         B_TEST->setEnabled(false);
-        L_TESTY->addItem(QStringLiteral("Koniec"));
+        showLine(QStringLiteral("Koniec"));
         return;
     }
-    L_TESTY->addItem(QString::fromStdString(testedElementName(
-        element, OutputTestScreen::Kw1281, false, fileLocations().programFolder())));
+    showLine(QString::fromStdString(testedElementName(element, OutputTestScreen::Kw1281, false,
+                                                      fileLocations().programFolder())));
+}
+
+// The one line fills the box, its text centred from top to bottom.
+void TForm_TestElementow::showLine(const QString& text) {
+    auto* line = new QListWidgetItem(text, L_TESTY);
+    line->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    line->setSizeHint(QSize(0, L_TESTY->viewport()->height()));
 }
 
 }  // namespace hd

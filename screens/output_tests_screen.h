@@ -34,6 +34,7 @@ private:
     void B_TESTClick();
     void B_POWROTClick();
     void applyLayout();
+    void showLine(const QString& text);
 };
 
 }  // namespace hd

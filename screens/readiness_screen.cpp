@@ -18,26 +18,28 @@ const QColor kPassed(0, 128, 0);
 // beneath its heading; its controls in its own coordinates, rows 1 to 4 in the
 // left column and 5 to 8 in the right.
 constexpr QRect kFrame{0, 298, 800, 239};
-constexpr ControlPlacement kCode{0, 12, 800, 30, 16};
-constexpr int kRowsTop = 54;
-constexpr int kRowPitch = 34;
-constexpr int kRowHeight = 28;
-constexpr int kRowFont = 10;
-constexpr std::array kNameLefts{24, 412};
-constexpr int kNameWidth = 200;
+constexpr ControlPlacement kCode{0, 10, 800, 32, 16};
+constexpr int kRowsTop = 52;
+constexpr int kRowPitch = 32;
+constexpr int kRowHeight = 26;
+constexpr int kNameFont = 9;
+constexpr int kResultFont = 10;
+constexpr std::array kNameLefts{20, 406};
+constexpr int kNameWidth = 184;
 constexpr int kResultGap = 4;
-constexpr int kResultWidth = 160;
-constexpr ControlPlacement kBack{634, 190, 150, 42, 16};
+constexpr int kResultWidth = 186;
+constexpr ControlPlacement kBack{630, 186, 150, 44, 16};
 
 ControlPlacement namePlacement(size_t row) {
     return {kNameLefts[row / 4], kRowsTop + static_cast<int>(row % 4) * kRowPitch, kNameWidth,
-            kRowHeight, kRowFont};
+            kRowHeight, kNameFont};
 }
 
 ControlPlacement resultPlacement(size_t row) {
     ControlPlacement result = namePlacement(row);
     result.left += kNameWidth + kResultGap;
     result.width = kResultWidth;
+    result.fontSize = kResultFont;
     return result;
 }
 

@@ -1,6 +1,6 @@
-// Pictures of the connection, fault code and measuring-block screens at the
-// three window sizes, for looking at them: written only when HD_SCREENSHOT_DIR
-// names a folder.
+// Pictures of the connection, fault code, measuring-block, output test,
+// readiness and identification screens at the three window sizes, for looking
+// at them: written only when HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,11 @@
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
+#include "screens/identification_text_screen.h"
 #include "screens/measuring_blocks_screen.h"
+#include "screens/output_tests_kwp2000_screen.h"
+#include "screens/output_tests_screen.h"
+#include "screens/readiness_screen.h"
 #include "screens/single_reading_screen.h"
 #include "shell/file_dialog.h"
 
@@ -70,10 +74,7 @@ protected:
 
 // The program connected to one unit, the function menu showing its functions.
 void connectTo(ScreenProgram& program, const char* address) {
-    program.openSelection();
-    program.selection().E_ADRES->setText(QString::fromLatin1(address));
-    program.selection().B_POLACZ2->click();
-    ASSERT_TRUE(program.waitForIdentification());
+    ASSERT_TRUE(program.connectTo(address));
     ASSERT_TRUE(waitUntil([&] { return program.menu().B_PODST3->isEnabled(); }));
 }
 
@@ -202,6 +203,81 @@ TEST_P(ScreenPicturesTest, MeasuringBlocksOfACanUnit) {
     ASSERT_TRUE(waitUntil([&] { return blocks4.sampleCounter() >= 12; }));
     save(blocks4.grab().toImage(), "blocks4-can-basic");
     blocks4.B_POWROT->click();
+    program.leaveMenu();
+}
+
+// The KW1281 engine's output test strip over the menu, at its first element.
+TEST_P(ScreenPicturesTest, Kw1281OutputTests) {
+    ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.connectTo("01"));
+    auto& tests = program.screen<TForm_TestElementow>(ScreenRole::OutputTests);
+    program.whileOpen(*program.menu().B_ZAAWANS1, tests, [&] {
+        tests.B_TEST->click();
+        ASSERT_TRUE(waitUntil([&] { return tests.L_TESTY->count() == 1; }));
+        save(over(program.menu(), tests), "output-tests");
+    });
+    program.leaveMenu();
+}
+
+// The sequential test of the gearbox with the values of its last element,
+// and the selective test of the comfort unit with its list open.
+TEST_P(ScreenPicturesTest, Kwp2000OutputTests) {
+    {
+        ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.connectTo("02"));
+        auto& tests = program.screen<TForm_TestyElementow2>(ScreenRole::OutputTestsKwp2000);
+        program.whileOpen(*program.menu().B_ZAAWANS1, tests, [&] {
+            for (int element = 0; element < 5; ++element) {
+                const QString before = tests.CB_TESTY->currentText();
+                tests.B_TEST->click();  // "Start", then "Następny"
+                ASSERT_TRUE(waitUntil([&] { return tests.CB_TESTY->currentText() != before; }));
+                tests.B_TEST->click();  // "Wykonaj"
+                ASSERT_TRUE(
+                    waitUntil([&] { return tests.L_Jed[0]->text() != QStringLiteral("-"); }));
+            }
+            ASSERT_TRUE(waitUntil([&] { return tests.L_Jed[1]->text() != QStringLiteral("-"); }));
+            save(tests.grab().toImage(), "output-tests-sequential");
+        });
+        program.leaveMenu();
+    }
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.connectTo("46"));
+    auto& tests = program.screen<TForm_TestyElementow2>(ScreenRole::OutputTestsKwp2000);
+    program.whileOpen(*program.menu().B_ZAAWANS1, tests, [&] {
+        tests.CB_TESTY->setCurrentIndex(0);
+        tests.B_TEST->click();
+        ASSERT_TRUE(waitUntil([&] { return tests.L_Jed[1]->text() != QStringLiteral("-"); }));
+        save(tests.grab().toImage(), "output-tests-selective");
+    });
+    program.leaveMenu();
+}
+
+// The CAN engine's readiness code, whose failed tests carry the CAN wording.
+TEST_P(ScreenPicturesTest, Readiness) {
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.connectTo("11"));
+    auto& readiness = program.screen<TForm_KodGotowosci>(ScreenRole::Readiness);
+    program.whileOpen(*program.menu().B_PODST6, readiness, [&] {
+        ASSERT_TRUE(waitUntil([&] { return !readiness.Label_Kod->text().isEmpty(); }));
+        save(over(program.menu(), readiness), "readiness");
+    });
+    program.leaveMenu();
+}
+
+// The gateway's extended identification with all six groups.
+TEST_P(ScreenPicturesTest, ExtendedIdentification) {
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.connectTo("19"));
+    auto& page = program.screen<TForm_ZaawansowanaId>(ScreenRole::AdvancedIdentification);
+    program.whileOpen(*program.menu().B_PODST5, page, [&] {
+        ASSERT_TRUE(waitUntil([&] { return page.lines().size() > 20; }));
+        save(page.grab().toImage(), "identification");
+    });
     program.leaveMenu();
 }
 
