@@ -25,6 +25,7 @@ TEST(Kw1281Profile, BadUnitsAreRefusedNamingTheKey) {
         {R"({"kw1281Units": [{"address": "01", "coding": 200, "codingBytes": 1}]})", "coding"},
         {R"({"kw1281Units": [{"address": "01", "coding": 40000}]})", "coding"},
         {R"({"kw1281Units": [{"address": "01", "group0": [1, 2]}]})", "group0"},
+        {R"({"kw1281Units": [{"address": "01", "outputTestsEnd": "stop"}]})", "outputTestsEnd"},
         {R"({"kw1281Units": [{"address": "01", "groups": [{"group": 1, "values":
             [{"type": 1, "a": 1, "b": 1}, {"type": 1, "a": 1, "b": 1}, {"type": 1, "a": 1, "b": 1},
              {"type": 1, "a": 1, "b": 1}, {"type": 1, "a": 1, "b": 1}]}]}]})",

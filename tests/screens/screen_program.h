@@ -114,7 +114,10 @@ public:
                    const std::function<void()>& body) const {
         ASSERT_TRUE(waitUntil([&] { return button.isEnabled(); }))
             << button.objectName().toStdString();
-        QTimer::singleShot(0, [&] {
+        // From a timer, not a queued call: inside a queued call the event
+        // loops of `body` would hold back the dispatcher's own queued calls,
+        // and with them every event of the session thread.
+        QTimer::singleShot(1, [&] {
             if (waitUntil([&] { return screen.isVisible(); })) body();
             if (screen.isVisible()) screen.pressLeaveButton();
         });
