@@ -24,9 +24,10 @@ const QString kNextElement = QStringLiteral("Następny");
 const QString kStop = QStringLiteral("Zatrzymaj");
 const QString kNone = QStringLiteral("-");
 
-// Red, blue, yellow and green; the blue and green light enough for the dark screen.
-const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(70, 130, 255),
-                                          QColor(255, 255, 0), QColor(0, 200, 0)};
+// Red, blue (with the value labels' light halo), yellow and a green light
+// enough for the dark screen.
+const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0),
+                                          QColor(0, 200, 0)};
 
 // The 800 x 600 design.
 constexpr ControlPlacement kPrompt{40, 130, 560, 22, 12};
