@@ -2,7 +2,6 @@
 
 #include <QLineEdit>
 #include <QSignalBlocker>
-#include <algorithm>
 
 #include "config/file_locations.h"
 #include "data/fault_texts.h"
