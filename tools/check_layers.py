@@ -30,6 +30,8 @@ LAYERS = [
     ("dispatch", True),
     ("screens", True),
     ("report", True),
+    ("help", True),
+    ("scan", True),
     ("app", True),
 ]
 
