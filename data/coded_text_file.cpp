@@ -71,7 +71,29 @@ uint8_t unsubstitute(uint8_t stored) {
     }
 }
 
-void appendCharacter(std::string& text, uint8_t value) {
+uint8_t scramble(uint8_t value, uint8_t offset) {
+    auto stored = static_cast<uint8_t>(value + offset);
+    // The substitutes themselves cannot be stored; bit 7 is free, so move away.
+    if (stored >= kSubstituteNul) stored = static_cast<uint8_t>(stored + 128);
+    switch (stored) {
+        case kLineFeed:
+            return kSubstituteLineFeed;
+        case kCarriageReturn:
+            return kSubstituteCarriageReturn;
+        case 0:
+            return kSubstituteNul;
+        default:
+            return stored;
+    }
+}
+
+}  // namespace
+
+std::span<const PolishLetter> polishLetters() {
+    return kPolishLetters;
+}
+
+void appendSevenBitValue(std::string& text, uint8_t value) {
     if (isLetterValue(value)) {
         for (const PolishLetter& letter : kPolishLetters)
             if (letter.value == value) text += letter.utf8;
@@ -80,8 +102,7 @@ void appendCharacter(std::string& text, uint8_t value) {
     text += static_cast<char>(value);
 }
 
-// The seven-bit values of a UTF-8 text, or nothing when a character has none.
-std::optional<std::string> encodeText(std::string_view utf8Text, std::string& error) {
+std::optional<std::string> sevenBitValues(std::string_view utf8Text, std::string& error) {
     std::string values;
     for (size_t i = 0; i < utf8Text.size();) {
         const auto byte = static_cast<uint8_t>(utf8Text[i]);
@@ -107,28 +128,6 @@ std::optional<std::string> encodeText(std::string_view utf8Text, std::string& er
         i += found->utf8.size();
     }
     return values;
-}
-
-uint8_t scramble(uint8_t value, uint8_t offset) {
-    auto stored = static_cast<uint8_t>(value + offset);
-    // The substitutes themselves cannot be stored; bit 7 is free, so move away.
-    if (stored >= kSubstituteNul) stored = static_cast<uint8_t>(stored + 128);
-    switch (stored) {
-        case kLineFeed:
-            return kSubstituteLineFeed;
-        case kCarriageReturn:
-            return kSubstituteCarriageReturn;
-        case 0:
-            return kSubstituteNul;
-        default:
-            return stored;
-    }
-}
-
-}  // namespace
-
-std::span<const PolishLetter> polishLetters() {
-    return kPolishLetters;
 }
 
 LinePieceReader::LinePieceReader(const std::filesystem::path& file, size_t pieceLimit)
@@ -167,7 +166,7 @@ std::string descrambleText(std::string_view piece, size_t textStart, uint8_t run
         const auto value =
             static_cast<uint8_t>((stored - keyOffset(p - textStart, runningLength, p)) & 0x7F);
         if (value == 0) break;
-        appendCharacter(text, value);
+        appendSevenBitValue(text, value);
     }
     return text;
 }
@@ -195,7 +194,7 @@ std::optional<std::string> CodedTextWriter::addLine(std::string_view plainPrefix
     if (plainPrefix.find_first_of("\r\n") != std::string_view::npos)
         return "a key cannot hold a line end";
     std::string error;
-    const std::optional<std::string> values = encodeText(utf8Text, error);
+    const std::optional<std::string> values = sevenBitValues(utf8Text, error);
     if (!values) return error;
     const size_t lineLength = plainPrefix.size() + values->size() + 2;
     if (lineLength > pieceLimit_)

@@ -38,6 +38,13 @@ struct PolishLetter {
 };
 std::span<const PolishLetter> polishLetters();
 
+// The seven-bit values of a UTF-8 text of ASCII characters and Polish letters,
+// or nothing with `error` set. The control codes that stand for letters and the
+// code 0 are refused; line feeds and carriage returns pass.
+std::optional<std::string> sevenBitValues(std::string_view utf8Text, std::string& error);
+// Appends the UTF-8 form of one seven-bit value: a Polish letter or ASCII.
+void appendSevenBitValue(std::string& text, uint8_t value);
+
 // Reads a file in pieces the way every coded-text reader does and keeps the
 // running length (low 8 bits) of everything read so far, the current piece
 // included. A file that cannot be opened reads as empty.

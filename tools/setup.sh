@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(
   cmake ninja-build ccache g++ pkgconf clang libclang-rt-14-dev clang-format
-  qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite qt6-translations-l10n
+  qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite qt6-svg-dev qt6-translations-l10n
+  libsqlite3-dev
   libftdi1-dev libgl-dev libgtest-dev libgmock-dev nlohmann-json3-dev
   fonts-dejavu-core fonts-liberation2
   xvfb xauth x11-apps imagemagick poppler-utils python3-serial

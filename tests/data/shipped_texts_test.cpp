@@ -38,6 +38,7 @@ TEST(ShippedTexts, EveryFileDecodesToItsSource) {
     for (const auto& source : std::filesystem::recursive_directory_iterator(kTextsDir)) {
         if (source.path().extension() != ".txt") continue;
         const auto name = std::filesystem::relative(source.path(), kTextsDir).replace_extension();
+        if (datatool::kindOfFile(name) == datatool::DataFileKind::HelpContent) continue;
         const datatool::ParsedSource parsed = datatool::parseSource(readFile(source.path()));
         ASSERT_EQ(parsed.error, "") << name;
         std::string canonical;

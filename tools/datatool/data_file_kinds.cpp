@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "data/coded_text_file.h"
+#include "tools/datatool/help_source.h"
 
 namespace hd::datatool {
 
@@ -154,6 +155,7 @@ std::optional<DataFileKind> kindOfFile(const std::filesystem::path& file) {
     if (extension == ".ety" || extension == ".adp") return DataFileKind::Labels;
     if (extension == ".sel") return DataFileKind::TestSelection;
     if (extension == ".lc") return DataFileKind::LongCoding;
+    if (extension == ".sys") return DataFileKind::HelpContent;
     return std::nullopt;
 }
 
@@ -163,7 +165,14 @@ CompileResult compileEntries(DataFileKind kind, std::span<const SourceEntry> ent
 }
 
 std::string decodeFile(DataFileKind kind, const std::filesystem::path& file) {
-    return kind == DataFileKind::LongCoding ? decodeLongCoding(file) : decodeCoded(kind, file);
+    switch (kind) {
+        case DataFileKind::LongCoding:
+            return decodeLongCoding(file);
+        case DataFileKind::HelpContent:
+            return decodeHelpContent(file);
+        default:
+            return decodeCoded(kind, file);
+    }
 }
 
 }  // namespace hd::datatool

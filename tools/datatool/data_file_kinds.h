@@ -7,7 +7,7 @@
 //   .sel        keyless coded text; an entry "high,low<TAB>text" is the line
 //               "high,low text"
 //   .lc         plain text; an entry "byte,bits<TAB>text" is "LC,byte,bits,text"
-// Help content files join this table with the help database.
+//   .sys        a help content file, from a source of its own (help_source.h)
 
 #include <filesystem>
 #include <optional>
@@ -18,7 +18,7 @@
 
 namespace hd::datatool {
 
-enum class DataFileKind { CodedTexts, Labels, TestSelection, LongCoding };
+enum class DataFileKind { CodedTexts, Labels, TestSelection, LongCoding, HelpContent };
 
 std::optional<DataFileKind> kindOfFile(const std::filesystem::path& file);
 
@@ -27,6 +27,7 @@ struct CompileResult {
     std::string error;  // "line N: ..." naming the source line, empty on success
 };
 
+// For every kind but HelpContent, which has a source of its own.
 CompileResult compileEntries(DataFileKind kind, std::span<const SourceEntry> entries);
 
 // The source form of a data file (empty when it cannot be read).

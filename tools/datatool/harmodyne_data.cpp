@@ -3,14 +3,21 @@
 //
 //   harmodyne-data compile SOURCE OUTPUT   the kind follows OUTPUT's extension
 //   harmodyne-data decode FILE             prints FILE in source form
+//   harmodyne-data help-index OUTPUT SOURCE...
+//                                          the help database of the help content
+//                                          sources (NAME.sys.txt)
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "tools/datatool/data_file_kinds.h"
+#include "tools/datatool/help_source.h"
 
 namespace {
 
@@ -19,7 +26,8 @@ using hd::datatool::DataFileKind;
 int usage() {
     std::cerr << "usage: harmodyne-data compile SOURCE OUTPUT\n"
                  "       harmodyne-data decode FILE\n"
-                 "kinds by extension: .dat .ety .adp .sel .lc\n";
+                 "       harmodyne-data help-index OUTPUT SOURCE...\n"
+                 "kinds by extension: .dat .ety .adp .sel .lc .sys\n";
     return 2;
 }
 
@@ -29,19 +37,31 @@ std::optional<DataFileKind> kindOrComplain(const std::filesystem::path& file) {
     return kind;
 }
 
-int compile(const std::filesystem::path& sourcePath, const std::filesystem::path& outputPath) {
-    const auto kind = kindOrComplain(outputPath);
-    if (!kind) return 1;
+std::optional<std::string> readSource(const std::filesystem::path& sourcePath) {
     std::ifstream in(sourcePath, std::ios::binary);
     if (!in) {
         std::cerr << sourcePath.string() << ": cannot read\n";
-        return 1;
+        return std::nullopt;
     }
-    const std::string content{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return std::string{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+hd::datatool::CompileResult compileSource(DataFileKind kind, const std::string& content,
+                                          const std::filesystem::path& outputPath) {
+    if (kind == DataFileKind::HelpContent)
+        return hd::datatool::compileHelpContent(hd::datatool::parseHelpSource(content),
+                                                outputPath.filename().string());
     const hd::datatool::ParsedSource source = hd::datatool::parseSource(content);
-    const hd::datatool::CompileResult result =
-        source.error.empty() ? hd::datatool::compileEntries(*kind, source.entries)
-                             : hd::datatool::CompileResult{{}, source.error};
+    return source.error.empty() ? hd::datatool::compileEntries(kind, source.entries)
+                                : hd::datatool::CompileResult{{}, source.error};
+}
+
+int compile(const std::filesystem::path& sourcePath, const std::filesystem::path& outputPath) {
+    const auto kind = kindOrComplain(outputPath);
+    if (!kind) return 1;
+    const std::optional<std::string> content = readSource(sourcePath);
+    if (!content) return 1;
+    const hd::datatool::CompileResult result = compileSource(*kind, *content, outputPath);
     if (!result.error.empty()) {
         std::cerr << sourcePath.string() << ": " << result.error << "\n";
         return 1;
@@ -53,6 +73,30 @@ int compile(const std::filesystem::path& sourcePath, const std::filesystem::path
     out << result.bytes;
     if (!out.flush()) {
         std::cerr << outputPath.string() << ": cannot write\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Each source is checked as its content file would be, so that the index
+// names no entry the content files lack.
+int helpIndex(const std::filesystem::path& outputPath, std::span<char*> sourcePaths) {
+    std::vector<hd::datatool::HelpIndexRow> rows;
+    for (const std::filesystem::path sourcePath : sourcePaths) {
+        const std::optional<std::string> content = readSource(sourcePath);
+        if (!content) return 1;
+        const hd::datatool::HelpSource source = hd::datatool::parseHelpSource(*content);
+        const std::string error =
+            hd::datatool::compileHelpContent(source, sourcePath.stem().string()).error;
+        if (!error.empty()) {
+            std::cerr << sourcePath.string() << ": " << error << "\n";
+            return 1;
+        }
+        for (const auto& declared : source.rows)
+            rows.push_back(declared.row);
+    }
+    if (const std::string error = hd::datatool::writeHelpIndex(outputPath, rows); !error.empty()) {
+        std::cerr << outputPath.string() << ": " << error << "\n";
         return 1;
     }
     return 0;
@@ -75,5 +119,7 @@ int main(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "compile" && argc == 4) return compile(argv[2], argv[3]);
     if (command == "decode" && argc == 3) return decode(argv[2]);
+    if (command == "help-index" && argc >= 4)
+        return helpIndex(argv[2], std::span(argv + 3, static_cast<size_t>(argc - 3)));
     return usage();
 }
