@@ -4,9 +4,9 @@
 #include "app/connection_way_dialog.h"
 #include "app/options_menu.h"
 #include "app/resume_screen.h"
-#include "shell/screen_set.h"
 #include "app/status_screen.h"
 #include "app/window_size_dialog.h"
+#include "help/help_screen.h"
 #include "report/header_lines_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
@@ -21,6 +21,7 @@
 #include "screens/readiness_screen.h"
 #include "screens/selection_screen.h"
 #include "screens/single_reading_screen.h"
+#include "shell/screen_set.h"
 
 namespace hd {
 namespace {
@@ -62,7 +63,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::SlowCodes, nullptr},
     {ScreenRole::Resume, create<TForm_Wznawianie>},
     {ScreenRole::VehicleScan2, nullptr},
-    {ScreenRole::Help, nullptr},
+    {ScreenRole::Help, create<TForm_Pomoc>},
 }};
 
 }  // namespace hd
