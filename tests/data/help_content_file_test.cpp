@@ -1,9 +1,13 @@
 // The help content files: descrambling, the three-phase reading of an entry,
-// the vehicle match, the parts of a line, picture names, and the compiler of
-// their sources with the index rows it checks.
+// the vehicle match, the parts of a line, picture names, the compiler of
+// their sources with the index rows it checks, and the help shipped.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <sstream>
 
 #include "data/coded_text_file.h"
@@ -223,6 +227,41 @@ TEST(HelpSource, RefusesWhatTheProgramCouldNotFindOrRead) {
     EXPECT_EQ(errorOf(entry + "[Golf]\n[koniec]\n", "Seat.sys"),
               "line 2: the make Volkswagen has no entries in Seat.sys");
     EXPECT_EQ(errorOf(entry + "[Golf]\n[koniec]\n"), "");
+}
+
+// The help shipped in texts/: every picture it names is drawn from a source
+// there, and each compiled content file reads back as its source's lines.
+TEST(ShippedHelp, PicturesExistAndContentFilesReadBack) {
+    const std::filesystem::path texts = HARMODYNE_TEXTS_DIR;
+    const std::filesystem::path bin = HARMODYNE_BIN_DIR;
+    std::set<std::string> named;
+    size_t entries = 0;
+    for (const char* make : {"Audi", "Seat", "Skoda", "VW"}) {
+        std::ifstream in(texts / (std::string(make) + ".sys.txt"), std::ios::binary);
+        const std::string source{std::istreambuf_iterator<char>(in),
+                                 std::istreambuf_iterator<char>()};
+        std::vector<std::string> expected;
+        std::istringstream lines(source);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.starts_with('#') || line.starts_with('@')) continue;
+            expected.push_back(line);
+            entries += line.starts_with(kHelpTopicPrefix);
+            if (const auto picture = parseHelpLine(line).picture) named.insert(*picture);
+        }
+        std::ifstream compiled(bin / (std::string(make) + ".sys"), std::ios::binary);
+        EXPECT_EQ(
+            linesOf({std::istreambuf_iterator<char>(compiled), std::istreambuf_iterator<char>()}),
+            expected)
+            << make;
+    }
+    EXPECT_GE(entries, 40u);
+    EXPECT_GE(named.size(), 10u);
+    for (const std::string& picture : named) {
+        ASSERT_TRUE(picture.ends_with(".png")) << picture;
+        EXPECT_TRUE(std::filesystem::exists(texts / kHelpPictureFolder /
+                                            (picture.substr(0, picture.size() - 4) + ".svg")))
+            << picture;
+    }
 }
 
 }  // namespace
