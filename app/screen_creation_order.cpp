@@ -10,6 +10,7 @@
 #include "report/header_lines_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
+#include "scan/scan_screen.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
@@ -53,7 +54,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::OutputTestsKwp2000, create<TForm_TestyElementow2>},
     {ScreenRole::CodingKwp2000, nullptr},
     {ScreenRole::CodingAssistant, nullptr},
-    {ScreenRole::VehicleScan, nullptr},
+    {ScreenRole::VehicleScan, create<TForm_Autodetekcja>},
     {ScreenRole::OptionsMenu, create<TForm_Opcje>},
     {ScreenRole::HeaderLines, create<TForm_KonfigWydruk>},
     {ScreenRole::ConnectionWay, create<TForm_SposobPolacz>},
@@ -62,7 +63,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::Printout, create<TForm_Wydruk>},
     {ScreenRole::SlowCodes, nullptr},
     {ScreenRole::Resume, create<TForm_Wznawianie>},
-    {ScreenRole::VehicleScan2, nullptr},
+    {ScreenRole::VehicleScan2, create<TForm_Autodetekcja2>},
     {ScreenRole::Help, create<TForm_Pomoc>},
 }};
 

@@ -20,6 +20,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/speed_argument.h"
 #include "config/file_locations.h"
 #include "config/global_settings.h"
 #include "dispatch/session_context.h"
@@ -89,14 +90,12 @@ double percentile(std::vector<double> values, double share) {
 int main(int argc, char* argv[]) {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication application(argc, argv);
-    const QStringList arguments = QApplication::arguments();
-    const qsizetype speedAt = arguments.indexOf(QStringLiteral("--speed"));
-    const double speed =
-        speedAt > 0 && speedAt + 1 < arguments.size() ? arguments[speedAt + 1].toDouble() : 1.0;
-    if (speed <= 0) {
+    const std::optional<double> speedOption = speedArgument(QApplication::arguments(), 1.0);
+    if (!speedOption) {
         std::fprintf(stderr, "usage: bench-block-screen [--speed F]\n");
         return 64;
     }
+    const double speed = *speedOption;
     hd::clock::setScale(speed);
     hd::setFileLocations(hd::FileLocations::forRunningProgram());
     hd::globalSettings.windowWidth = 1280;

@@ -56,8 +56,16 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
             // A unit that reports OBD-form codes names its elements in "CodesObd2.dat".
             r.faults.obdCodeFormat = s.obdCodeFormat != 0;
             break;
+        // The scan reports the unit's faults, or that there are none to read,
+        // under its identification.
+        case EvKw1281FaultsFailed:
+        case EvFaultsFailed:
+            r.identification = s.identification;
+            break;
         case EvKw1281Faults:
         case EvFaults:
+            r.identification = s.identification;
+            [[fallthrough]];
         case EvFaultDetails:
             r.faults.codes = firstOf(s.faultCodes, s.faultCount);
             r.faults.status = firstOf(s.faultStatus, s.faultCount);

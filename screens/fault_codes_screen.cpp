@@ -6,14 +6,14 @@
 
 #include "config/file_locations.h"
 #include "config/global_settings.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
+#include "dispatch/session_context.h"
+#include "record/event_results.h"
+#include "screens/screen_fields.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
-#include "screens/screen_fields.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
-#include "record/event_results.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {
@@ -33,17 +33,6 @@ constexpr ControlPlacement kSave{466, 530, 120, 40, 12};
 // The identification, and the fault list with its buttons.
 const std::vector<QRect> kGroupPanels{{24, 56, 752, 62}, {24, 118, 752, 392}};
 
-QLabel* makeDetailsBox(QWidget* parent) {
-    QLabel* box = makeLabel(QStringLiteral("CB_SZCZEGOLY"), {}, parent,
-                            {.colour = Qt::black, .alignment = Qt::AlignCenter});
-    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    box->setPalette(palette);
-    box->setAutoFillBackground(true);
-    return box;
-}
-
 }  // namespace
 
 TForm_Kody::TForm_Kody()
@@ -62,7 +51,7 @@ TForm_Kody::TForm_Kody()
       L_KODY(makeLabel(QStringLiteral("L_KODY"), QStringLiteral("KODY BŁĘDÓW"), Panel,
                        {.colour = kHeadingColour})),
       M_KODY(makeTextPage("M_KODY", Panel)),
-      CB_SZCZEGOLY(makeDetailsBox(Panel)),
+      CB_SZCZEGOLY(makeMarkBox(QStringLiteral("CB_SZCZEGOLY"), Qt::black, Panel)),
       L_SZCZEGOLY(makeLabel(QStringLiteral("L_SZCZEGOLY"), QStringLiteral("Pokaż szczegóły kodów"),
                             Panel, {.colour = kLabelColour})) {
     setGroupPanels(kGroupPanels);

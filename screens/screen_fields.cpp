@@ -35,6 +35,16 @@ QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent) 
     return field;
 }
 
+QLabel* makeMarkBox(const QString& name, const QColor& colour, QWidget* parent) {
+    QLabel* box = makeLabel(name, {}, parent, {.colour = colour, .alignment = Qt::AlignCenter});
+    box->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    box->setPalette(palette);
+    box->setAutoFillBackground(true);
+    return box;
+}
+
 void paintAsField(QWidget& field) {
     QPalette palette = field.palette();
     for (const auto role : {QPalette::Base, QPalette::Button, QPalette::Window})

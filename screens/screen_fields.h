@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "shell/layout.h"
 #include "record/diag_session.h"
+#include "shell/layout.h"
 
 namespace hd {
 
@@ -32,6 +32,8 @@ ControlPlacement captionAbove(const ControlPlacement& field);
 QLabel* makeCaption(const char* name, const QString& text, QWidget* parent);
 // A white, lowered value field with bold text.
 QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent);
+// A small white, lowered box whose text is its mark, centred.
+QLabel* makeMarkBox(const QString& name, const QColor& colour, QWidget* parent);
 // Light entry fields and lists with dark text on the dark screens.
 void paintAsField(QWidget& field);
 

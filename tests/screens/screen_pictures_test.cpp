@@ -1,5 +1,5 @@
 // Pictures of the connection, fault code, measuring-block, output test,
-// readiness and identification screens at the three window sizes, for looking
+// readiness, identification and vehicle scan screens at the three window sizes, for looking
 // at them: written only when HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <set>
 
+#include "scan/scan_screen.h"
 #include "screen_program.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
@@ -279,6 +281,49 @@ TEST_P(ScreenPicturesTest, ExtendedIdentification) {
         save(page.grab().toImage(), "identification");
     });
     program.leaveMenu();
+}
+
+// Both pages of the scan during and after a detection scan and an autotest,
+// with units found and missing on each page, and the autotest report.
+TEST_P(ScreenPicturesTest, VehicleScan) {
+    ScreenProgram program({.window = window()});
+    ASSERT_TRUE(program.started);
+    program.openSelection();
+    auto& page1 = program.screen<TForm_Autodetekcja>(ScreenRole::VehicleScan);
+    auto& page2 = program.screen<TForm_Autodetekcja2>(ScreenRole::VehicleScan2);
+    const auto resultShown = [](const ScanPage& page, uint8_t address) {
+        return std::ranges::any_of(page.entries(), [&](const ScanEntry& entry) {
+            return entry.address == address && !entry.result->text().isEmpty();
+        });
+    };
+    for (ScanPage* page : {static_cast<ScanPage*>(&page1), static_cast<ScanPage*>(&page2)})
+        for (const ScanEntry& entry : page->entries())
+            if (std::set<uint8_t>{0x01, 0x03, 0x05, 0x09, 0x19, 0x56, 0x5E}.contains(entry.address))
+                test::click(*entry.box);
+
+    for (const bool autotest : {false, true}) {
+        (autotest ? program.selection().B_AUTOTEST : program.selection().B_POLACZ1)->click();
+        const std::string name = autotest ? "scan-autotest" : "scan-detection";
+        std::vector<std::unique_ptr<QTimer>> pictures;
+        pictures.push_back(
+            test::onceWhen([&] { return resultShown(page1, 0x05); },
+                           [&] { save(page1.grab().toImage(), (name + "-during").c_str()); }));
+        pictures.push_back(test::onceWhen(
+            [&] { return resultShown(page2, 0x56); },
+            [&] { save(page2.grab().toImage(), (name + "-page2-during").c_str()); }));
+        page1.B_SZUKAJ->click();
+        save(page2.grab().toImage(), (name + "-page2-after").c_str());
+        page2.B_POPRZ->click();
+        save(page1.grab().toImage(), (name + "-after").c_str());
+        if (!autotest) page1.B_POWROT->click();
+    }
+
+    auto& report = program.screen<TForm_ZaawansowanaId>(ScreenRole::AdvancedIdentification);
+    page1.B_RAPORT->click();
+    ASSERT_TRUE(report.isVisible());
+    save(report.grab().toImage(), "scan-report");
+    report.B_POWROT->click();
+    page1.B_POWROT->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest, ::testing::Values(800, 1024, 1280));

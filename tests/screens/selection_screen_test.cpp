@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "scan/scan_screen.h"
 #include "screen_program.h"
 
 namespace hd {
@@ -29,9 +30,15 @@ TEST(SelectionScreenTest, ListsEveryKnownUnitAndOpensOnAutodetection) {
     EXPECT_EQ(selection.CB_STEROWNIKI->maxVisibleItems(), 12);
     EXPECT_TRUE(test::waitUntil([&] { return QApplication::focusWidget() == selection.E_ADRES; }));
 
-    // Item 00 and "Autotest" lead to the vehicle scan, which is not there.
-    selection.B_POLACZ1->click();
-    selection.B_AUTOTEST->click();
+    // Item 00 and "Autotest" open the vehicle scan in its two modes.
+    auto& scan = program.screen<TForm_Autodetekcja>(ScreenRole::VehicleScan);
+    for (const auto& [button, mode] : {std::pair{selection.B_POLACZ1, ScanMode::Detection},
+                                       std::pair{selection.B_AUTOTEST, ScanMode::Autotest}}) {
+        button->click();
+        EXPECT_TRUE(scan.isVisible());
+        EXPECT_EQ(scan.scanMode(), mode);
+        scan.B_POWROT->click();
+    }
     EXPECT_FALSE(program.menu().isVisible());
     EXPECT_TRUE(program.messages.requests.empty());
 

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 namespace hd::test {
 
@@ -22,6 +23,24 @@ inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 30
     QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
     loop.exec();
     return condition();
+}
+
+// Runs `action` once from the event loop as soon as `condition` holds, while
+// the timer lives. For a screen whose work waits in event loops of its own:
+// they lie beneath the action and go on only when it has returned, so the
+// action may not wait for that work.
+inline std::unique_ptr<QTimer> onceWhen(std::function<bool()> condition,
+                                        std::function<void()> action) {
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(
+        timer.get(), &QTimer::timeout,
+        [timer = timer.get(), condition = std::move(condition), action = std::move(action)] {
+            if (!condition()) return;
+            timer->stop();
+            action();
+        });
+    timer->start(2);
+    return timer;
 }
 
 // Lets the event loop run for a while, e.g. to see that something does not happen.

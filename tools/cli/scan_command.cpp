@@ -9,6 +9,7 @@
 #include "data/fault_texts.h"
 #include "link/clock.h"
 #include "link/connection.h"
+#include "record/scan_report.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/fault_reading.h"
 
@@ -17,7 +18,6 @@ namespace {
 
 constexpr int kTriesPerLink = 2;
 constexpr auto kPauseAfterTry = std::chrono::milliseconds(300);
-constexpr size_t kSeparatorWidth = 108;
 
 std::vector<uint8_t> addressesToProbe(const CommandLine& line) {
     std::vector<uint8_t> addresses;
@@ -42,22 +42,6 @@ bool probe(SessionDriver& driver, uint8_t address) {
     return false;
 }
 
-// The autotest report block of a unit: its identification, then its faults.
-void appendReportBlock(const SessionDriver& driver, const std::optional<FaultReading>& reading,
-                       const std::filesystem::path& programDir, FaultReportLines& report) {
-    const ControlUnitIdentification& id = driver.identification();
-    if (!report.empty()) report.emplace_back();
-    report.emplace_back(kSeparatorWidth, '*');
-    report.emplace_back("Sterownik:");
-    report.push_back(id.partNumber + ", " + id.componentText);
-    report.push_back("Kodowanie - " + id.coding + ", WSC - " + id.workshopCode);
-    report.emplace_back();
-    if (reading)
-        composeFaultList(reading->faults.view(), programDir, report, false);
-    else
-        report.emplace_back("Nie udało się odczytać kodów błędów dla tego sterownika.");
-}
-
 }  // namespace
 
 ExitStatus scanCommand(CommandContext& c) {
@@ -75,7 +59,13 @@ ExitStatus scanCommand(CommandContext& c) {
             if (probe(d, address)) {
                 unit["found"] = true;
                 unit["protocol"] = protocolName(d.protocol());
-                if (autotest) appendReportBlock(d, readFaults(d), c.programDir, report);
+                if (autotest) {
+                    const std::optional<FaultReading> reading = readFaults(d);
+                    const FaultRecordView faults =
+                        reading ? reading->faults.view() : FaultRecordView{};
+                    appendScanReportBlock(d.identification(), reading ? &faults : nullptr,
+                                          c.programDir, report);
+                }
                 leaveUnit(d, idleRequest(d));
             }
         } catch (const CommandFailure& failure) {

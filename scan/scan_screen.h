@@ -1,0 +1,88 @@
+#pragma once
+// The vehicle scan: the units marked on its two pages are probed one after
+// the other, each over CAN twice and then over the K-line twice until it
+// answers, and each shows whether it did. In autotest mode the fault memory
+// of every unit that answers is read into a report, which "Raport" shows on
+// the identification text screen. Page 1 runs the scan and drives both pages;
+// page 2's buttons press those of page 1.
+
+#include <chrono>
+#include <cstdint>
+
+#include "data/fault_texts.h"
+#include "dispatch/dispatch_targets.h"
+#include "scan/scan_page.h"
+
+namespace hd {
+
+class TForm_Autodetekcja2;
+
+class TForm_Autodetekcja : public ScanPage, public ScanTarget {
+public:
+    TForm_Autodetekcja();
+
+    ShapeButton* B_NAST;
+
+    ScanMode scanMode() const { return mode_; }
+    bool scanning() const { return scanning_; }
+    // The autotest report built so far.
+    const FaultReportLines& reportLines() const { return reportLines_; }
+
+    // ScanTarget
+    void setScanMode(ScanMode mode) override { mode_ = mode; }
+    void pressLeaveButton() override { B_POWROTClick(); }
+    void handleEvent(uint8_t code, const EventResults& results) override;
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void B_SZUKAJClick();
+    void B_ZAZNACZClick();
+    void B_RAPORTClick();
+    void B_NASTClick();
+    void B_POWROTClick();
+
+    TForm_Autodetekcja2* secondPage() const;
+    std::vector<ScanPage*> pages();
+    void runScan();
+    void scanEntriesOf(ScanPage& page);
+    // True when the unit at `address` answered.
+    bool probe(uint8_t address);
+    // Waits on protocol time, the screens usable; a cancel ends it early.
+    void pause(std::chrono::milliseconds duration);
+    void endUnitSession(uint16_t endRequest);
+    void appendReportBlock(const EventResults& results, bool faultsRead);
+
+    ScanMode mode_ = ScanMode::Detection;
+    int backPresses_ = 0;
+    bool scanning_ = false;
+    // Set by the dispatcher during a probe when the unit has identified itself.
+    bool unitFound_ = false;
+    bool cancelRequested_ = false;
+    FaultReportLines reportLines_;
+};
+
+class TForm_Autodetekcja2 : public ScanPage, public DispatchTarget {
+public:
+    TForm_Autodetekcja2();
+
+    ShapeButton* B_POPRZ;
+
+    // DispatchTarget
+    void pressLeaveButton() override { B_POWROTClick(); }
+    // "Poprzednia strona": back to page 1, beneath.
+    void B_POPRZClick();
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void B_POWROTClick();
+    // The same button of page 1, pressed.
+    void pressOnFirstPage(ShapeButton* ScanPage::*button) const;
+};
+
+}  // namespace hd
