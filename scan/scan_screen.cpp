@@ -152,6 +152,12 @@ void TForm_Autodetekcja::runScan() {
     pause(kPageSwitchPause);
     if (cancelRequested_) return;
     B_NASTClick();
+    // A report open over the scan stays on top of the page it runs on.
+    if (QWidget* report = sessionContext().screens().find(ScreenRole::AdvancedIdentification);
+        report && report->isVisible()) {
+        report->raise();
+        report->activateWindow();
+    }
     scanEntriesOf(*second);
 }
 
