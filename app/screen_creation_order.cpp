@@ -11,6 +11,7 @@
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
 #include "scan/scan_screen.h"
+#include "screens/adaptation_screen.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
@@ -47,7 +48,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::OutputTests, create<TForm_TestElementow>},
     {ScreenRole::CodingKw1281, nullptr},
     {ScreenRole::Login, nullptr},
-    {ScreenRole::Adaptation, nullptr},
+    {ScreenRole::Adaptation, create<TForm_Adaptacje>},
     {ScreenRole::SingleReading, create<TForm_PojOdczyt>},
     {ScreenRole::LoginSevenDigits, nullptr},
     {ScreenRole::AdvancedIdentification, create<TForm_ZaawansowanaId>},

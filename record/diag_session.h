@@ -192,9 +192,10 @@ struct DiagSession {
     std::array<MeasuredValue, 4> outputTestValues;
     uint8_t outputTestValueCount = 0;
 
-    uint8_t adaptationChannel = 0;
+    // The adaptation screen changes the channel while the reading repeats and
+    // the value while the test request repeats.
+    std::atomic<uint8_t> adaptationChannel{0};
     uint16_t adaptationValue = 0;
-    // The adaptation screen changes the value while the test request repeats.
     std::atomic<uint16_t> adaptationNewValue{0};
     std::array<MeasuredValue, 4> adaptationValues;
     uint8_t adaptationValueCount = 0;

@@ -40,8 +40,12 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
             break;
         case EvKw1281AdaptationValues:
         case EvAdaptationValues:
+            r.adaptationChannel = s.adaptationChannel;
             r.adaptationValue = s.adaptationValue;
             r.values = firstOf(s.adaptationValues, s.adaptationValueCount);
+            break;
+        case EvKw1281ChannelRefused:
+            r.adaptationChannel = s.adaptationChannel;
             break;
         case EvOutputTestValues:
             r.values = firstOf(s.outputTestValues, s.outputTestValueCount);

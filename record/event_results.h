@@ -32,6 +32,7 @@ struct EventResults {
     uint8_t basicSettingState = 0;      // 1 switched off, 2 switched on
     uint8_t blockSent = 0;              // the block read or refused, as sent
     int32_t blockNumber = 0;            // the block the user had asked for
+    uint8_t adaptationChannel = 0;      // the channel asked for when the values came
     uint16_t adaptationValue = 0;
     std::string singleReading;
     uint32_t outputTestElement = 0;

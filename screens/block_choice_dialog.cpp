@@ -82,16 +82,7 @@ void TForm_WyborBloku::B_OKClick() {
 }
 
 void TForm_WyborBloku::openChosenScreen() {
-    if (chosen_ == ScreenRole::Adaptation)
-        openAdaptationScreen();
-    else
-        sessionContext().screens().showModal(chosen_);
-}
-
-void TForm_WyborBloku::openAdaptationScreen() {
-    // Seam for the adaptation screen: it opens here, with the channel stored,
-    // once it is registered in the creation order.
-    sessionContext().screens().showModal(ScreenRole::Adaptation);
+    sessionContext().screens().showModal(chosen_);
 }
 
 }  // namespace hd

@@ -32,9 +32,6 @@ protected:
 
 private:
     void openChosenScreen();
-    // The adaptation screen comes with the adaptation function; until it is
-    // built the dialog only stores the channel.
-    void openAdaptationScreen();
 
     BlockChoiceMode mode_ = BlockChoiceMode::MeasuringBlocks;
     ScreenRole chosen_ = ScreenRole::MeasuringBlocks4;

@@ -23,42 +23,24 @@ const QString kNextElement = QStringLiteral("Następny");
 const QString kStop = QStringLiteral("Zatrzymaj");
 const QString kNone = QStringLiteral("-");
 
-// Red, blue (with the value labels' light halo), yellow and a green light
-// enough for the dark screen.
-const std::array<QColor, 4> kValueColours{QColor(255, 0, 0), QColor(0, 0, 255), QColor(255, 255, 0),
-                                          QColor(0, 200, 0)};
-
 // The 800 x 600 design.
 constexpr ControlPlacement kPrompt{40, 130, 560, 22, 12};
 constexpr ControlPlacement kElement{40, 156, 560, 34, 12};
 constexpr ControlPlacement kTest{616, 152, 144, 40, 13};
-constexpr int kColumnLeft = 30;
-constexpr int kColumnPitch = 189;
-constexpr int kColumnWidth = 173;
-constexpr ControlPlacement kName{kColumnLeft, 232, kColumnWidth, 48, 10};
-constexpr ControlPlacement kValue{kColumnLeft, 300, kColumnWidth, 110, 42};
-constexpr ControlPlacement kUnit{kColumnLeft, 436, kColumnWidth, 28, 14};
-// The identification; the element with its button; each value column.
-const std::vector<QRect> kGroupPanels{{24, 56, 752, 62},    {24, 120, 752, 84},
-                                      {24, 218, 185, 264},  {213, 218, 185, 264},
-                                      {402, 218, 185, 264}, {591, 218, 185, 264}};
-
-ControlPlacement inColumn(ControlPlacement placement, size_t column) {
-    placement.left += static_cast<int>(column) * kColumnPitch;
-    return placement;
-}
-
-QLabel* makeColumnLabel(const char* name, size_t column, bool wrap, QWidget* parent) {
-    QLabel* label = makeLabel(QString::fromLatin1(name) + QString::number(column + 1), kNone,
-                              parent, {.colour = kLabelColour, .alignment = Qt::AlignCenter});
-    label->setWordWrap(wrap);
-    return label;
+constexpr int kColumnsTop = 218;
+// The identification; the element with its button; then each value column.
+std::vector<QRect> groupPanels() {
+    std::vector<QRect> panels{{24, 56, 752, 62}, {24, 120, 752, 84}};
+    for (const QRect& column : ValueColumns::columnPanels(kColumnsTop))
+        panels.push_back(column);
+    return panels;
 }
 
 }  // namespace
 
 TForm_TestyElementow2::TForm_TestyElementow2()
     : FullScreen(QStringLiteral("Form_TestyElementow2"), QStringLiteral("Testy elementów")),
+      ValueColumns(Panel),
       SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
       L_INFORMACJE(makeInformationHeading(Panel)),
       Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
@@ -70,17 +52,10 @@ TForm_TestyElementow2::TForm_TestyElementow2()
       B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kStart, Panel)),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
       shownTexts_(fileLocations().programFolder()) {
-    setGroupPanels(kGroupPanels);
+    setGroupPanels(groupPanels());
     CB_TESTY->setObjectName(QStringLiteral("CB_TESTY"));
     CB_TESTY->setFont(QFont(QStringLiteral("Arial")));
     paintAsField(*CB_TESTY);
-    for (size_t column = 0; column < L_Wart.size(); ++column) {
-        L_Opis[column] = makeColumnLabel("L_Opis", column, true, Panel);
-        L_Wart[column] = new ValueLabel(QStringLiteral("L_Wart") + QString::number(column + 1),
-                                        kValueColours[column], Panel);
-        L_Wart[column]->setAlignment(Qt::AlignCenter);
-        L_Jed[column] = makeColumnLabel("L_Jed", column, false, Panel);
-    }
     connect(CB_TESTY, &QComboBox::currentIndexChanged, this,
             &TForm_TestyElementow2::CB_TESTYChange);
     connect(B_TEST, &QAbstractButton::clicked, this, &TForm_TestyElementow2::B_TESTClick);
@@ -94,11 +69,7 @@ void TForm_TestyElementow2::applyLayout() {
     placeScaled(*Label, kPrompt);
     placeScaled(*CB_TESTY, kElement);
     placeButton(*B_TEST, kTest, slot::kConnectButton);
-    for (size_t column = 0; column < L_Wart.size(); ++column) {
-        placeScaled(*L_Opis[column], inColumn(kName, column));
-        placeScaled(*L_Wart[column], inColumn(kValue, column));
-        placeScaled(*L_Jed[column], inColumn(kUnit, column));
-    }
+    placeColumns(kColumnsTop);
     placeButton(*B_POWROT, kBackPlacement, slot::kSmallButton);
 }
 
@@ -236,17 +207,7 @@ void TForm_TestyElementow2::showValues(const std::vector<MeasuredValue>& values)
         L_Jed[column]->setText(QString::fromStdString(values[column].unit));
         L_Opis[column]->setText(QString::fromStdString(values[column].name));
     }
-    for (ValueLabel* value : L_Wart)
-        value->fitText(scaledToWindow(kValue).fontSize);
-}
-
-// "-" fits every label: its font gets the full size again.
-void TForm_TestyElementow2::resetColumns(const QString& text) {
-    for (size_t column = 0; column < L_Wart.size(); ++column) {
-        for (QLabel* label : {static_cast<QLabel*>(L_Wart[column]), L_Jed[column], L_Opis[column]})
-            label->setText(text);
-        L_Wart[column]->fitText(scaledToWindow(kValue).fontSize);
-    }
+    fitColumnValues();
 }
 
 }  // namespace hd

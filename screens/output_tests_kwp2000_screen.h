@@ -6,21 +6,20 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <array>
 #include <vector>
 
 #include "data/label_files.h"
 #include "data/measured_value.h"
 #include "dispatch/dispatch_targets.h"
 #include "screens/full_screen.h"
-#include "screens/value_label.h"
+#include "screens/value_columns.h"
 #include "screens/value_rows.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_TestyElementow2 : public FullScreen, public DispatchTarget {
+class TForm_TestyElementow2 : public FullScreen, public DispatchTarget, public ValueColumns {
 public:
     TForm_TestyElementow2();
 
@@ -32,9 +31,6 @@ public:
     QLabel* P_KOMPONENT;
     QLabel* Label;  // the prompt above the element
     QComboBox* CB_TESTY;
-    std::array<ValueLabel*, 4> L_Wart{};  // L_Wart1 .. L_Wart4
-    std::array<QLabel*, 4> L_Jed{};       // the units
-    std::array<QLabel*, 4> L_Opis{};      // the names of the quantities
     ShapeButton* B_TEST;
     ShapeButton* B_POWROT;
 
@@ -63,9 +59,6 @@ private:
     // The unit's sequence has ended.
     void showEnd();
     void showValues(const std::vector<MeasuredValue>& values);
-    // The value, unit and name of every column become `text`, and the value
-    // labels get their full font size again.
-    void resetColumns(const QString& text);
 
     bool sequential_ = true;
     ShownValueTexts shownTexts_;

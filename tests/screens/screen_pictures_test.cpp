@@ -1,5 +1,6 @@
 // Pictures of the connection, fault code, measuring-block, output test,
-// readiness, identification and vehicle scan screens at the three window sizes, for looking
+// readiness, identification, vehicle scan and adaptation screens at the three
+// window sizes, for looking
 // at them: written only when HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 
 #include "scan/scan_screen.h"
 #include "screen_program.h"
+#include "screens/adaptation_screen.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
@@ -324,6 +326,23 @@ TEST_P(ScreenPicturesTest, VehicleScan) {
     save(report.grab().toImage(), "scan-report");
     report.B_POWROT->click();
     page1.B_POWROT->click();
+}
+
+// The engine's adaptation channel 1 with its two described values, a new
+// value tested and storable.
+TEST_P(ScreenPicturesTest, Adaptation) {
+    ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+    ASSERT_TRUE(program.started);
+    connectTo(program, "01");
+    auto& adaptation = program.screen<TForm_Adaptacje>(ScreenRole::Adaptation);
+    chooseBlock(program, program.menu().B_ZAAWANS4, 1);
+    ASSERT_TRUE(waitUntil([&] { return adaptation.L_Jed[1]->text() != QStringLiteral("-"); }));
+    adaptation.E_NOWA->setText(QStringLiteral("130"));
+    adaptation.B_TEST->click();
+    ASSERT_TRUE(waitUntil([&] { return adaptation.B_ZAPIS->isEnabled(); }));
+    save(adaptation.grab().toImage(), "adaptation");
+    adaptation.B_POWROT->click();
+    program.leaveMenu();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest, ::testing::Values(800, 1024, 1280));

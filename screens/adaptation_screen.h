@@ -1,0 +1,84 @@
+#pragma once
+// The adaptation of the connected unit: the channel chosen in the block
+// choice is read over and over, with its current value and up to four
+// measuring values; a new value is tested and, once the unit has accepted the
+// test, stored after a question. On KW1281 units the test repeats while it
+// stands, as the session thread keeps sending it.
+
+#include <QLabel>
+#include <filesystem>
+#include <optional>
+
+#include "dispatch/dispatch_targets.h"
+#include "screens/full_screen.h"
+#include "screens/number_entry.h"
+#include "screens/value_columns.h"
+#include "screens/value_rows.h"
+#include "shell/activity_light.h"
+#include "shell/shape_button.h"
+
+namespace hd {
+
+class TForm_Adaptacje : public FullScreen, public DispatchTarget, public ValueColumns {
+public:
+    TForm_Adaptacje();
+
+    ActivityLight* SC_STATUS;
+    QLabel* L_INFORMACJE;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* P_IDENT;
+    QLabel* P_KOMPONENT;
+    QLabel* L_NUMER;
+    QLabel* P_NUMER;
+    NumberEntry* E_KANAL;
+    ShapeButton* B_DOWN;
+    ShapeButton* B_UP;
+    ShapeButton* B_KANAL;
+    QLabel* L_AKTUALNA;
+    QLabel* P_AKTUALNA;
+    QLabel* L_NOWA;
+    NumberEntry* E_NOWA;
+    ShapeButton* B_TEST;
+    ShapeButton* B_ZAPIS;
+    QLabel* L_UWAGA;
+    ShapeButton* B_POWROT;
+
+    // DispatchTarget
+    void pressLeaveButton() override { B_POWROTClick(); }
+    void handleEvent(uint8_t code, const EventResults& results) override;
+    void restartAfterResume() override { FormShow(); }
+    ActivityLight* activityLight() override { return SC_STATUS; }
+
+protected:
+    void FormShow() override;
+    void FormClose() override;
+
+private:
+    void applyLayout();
+    void B_KANALClick();
+    void stepChannel(int by);
+    void E_KANALChange();
+    void E_NOWAChange();
+    void B_TESTClick();
+    void B_ZAPISClick();
+    void B_POWROTClick();
+    // The new value typed; nothing, after the message, when the field is empty.
+    std::optional<uint16_t> typedNewValue();
+    // A test the unit accepted makes the value storable, unless it was
+    // changed after the test was asked for.
+    void testAccepted();
+    void channelRefused(uint8_t channel);
+    void showChannel(const EventResults& results);
+    QString describe(size_t column, const MeasuredValue& value, uint8_t channel) const;
+
+    ShownValueTexts shownTexts_;
+    std::optional<std::filesystem::path> labelFile_;  // the unit's ".adp" file
+    bool valueEdited_ = false;
+    // A KW1281 unit that refused channel 0 takes a value stored without a test.
+    bool storeWithoutTest_ = false;
+    uint32_t valueBlinks_ = 0;
+    uint32_t testBlinks_ = 0;
+};
+
+}  // namespace hd
