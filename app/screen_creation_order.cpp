@@ -17,6 +17,8 @@
 #include "screens/fault_codes_screen.h"
 #include "screens/function_menu.h"
 #include "screens/identification_text_screen.h"
+#include "screens/login_code_dialog.h"
+#include "screens/login_screen.h"
 #include "screens/measuring_blocks_screen.h"
 #include "screens/output_tests_kwp2000_screen.h"
 #include "screens/output_tests_screen.h"
@@ -47,10 +49,10 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::Readiness, create<TForm_KodGotowosci>},
     {ScreenRole::OutputTests, create<TForm_TestElementow>},
     {ScreenRole::CodingKw1281, nullptr},
-    {ScreenRole::Login, nullptr},
+    {ScreenRole::Login, create<TForm_Logowanie>},
     {ScreenRole::Adaptation, create<TForm_Adaptacje>},
     {ScreenRole::SingleReading, create<TForm_PojOdczyt>},
-    {ScreenRole::LoginSevenDigits, nullptr},
+    {ScreenRole::LoginSevenDigits, create<TForm_Logowanie7>},
     {ScreenRole::AdvancedIdentification, create<TForm_ZaawansowanaId>},
     {ScreenRole::OutputTestsKwp2000, create<TForm_TestyElementow2>},
     {ScreenRole::CodingKwp2000, nullptr},

@@ -145,7 +145,7 @@ Kw1281UnitConfig kw1281UnitFromProfile(const json& unit) {
         config.acceptedCodings.push_back(
             static_cast<uint16_t>(number(coding, "acceptedCodings", 0x7FFF)));
     config.workshopCode = wordValue(unit.value("workshopCode", json(0u)), "workshopCode");
-    if (unit.contains("loginCode")) config.loginCode = wordValue(unit.at("loginCode"), "loginCode");
+    config.login = unitLoginFromProfile(unit);
 
     for (const json& fault : list(unit, "faultCodes"))
         config.faultCodes.push_back({wordValue(fault.at("code"), "faultCodes.code"),

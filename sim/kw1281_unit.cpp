@@ -108,7 +108,8 @@ Kw1281Unit::Answer Kw1281Unit::answer(const UnitBlock& request) {
             return values(request, previousValueRequest);
         case Login: {
             const auto& d = request.data;
-            const bool accepted = d.size() >= 2 && config_.loginCode == (d[0] << 8 | d[1]);
+            const bool accepted =
+                d.size() >= 2 && config_.login.accepts(static_cast<uint16_t>(d[0] << 8 | d[1]));
             return {{accepted ? acknowledgement() : refusal()}};
         }
         case WriteCoding:

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "sim/unit_login.h"
 
 namespace hd::sim {
 
@@ -84,7 +85,7 @@ struct Kw1281UnitConfig {
     uint8_t codingBytes = 1;                            // width of the coding on the wire
     std::vector<uint16_t> acceptedCodings;              // empty: any coding is accepted
     uint16_t workshopCode = 0;
-    std::optional<uint16_t> loginCode;  // none: every login is refused
+    UnitLogin login;
 
     std::vector<StoredFault> faultCodes;
     std::vector<Kw1281Group> groups;  // measuring blocks; basic settings show the same groups

@@ -260,8 +260,7 @@ Kwp2000UnitConfig kwp2000UnitFromProfile(const json& json) {
     }
     for (const Entry& function : unit.list("functions"))
         config.functions.push_back(static_cast<uint8_t>(function.number(0xFF)));
-    if (unit.has("loginCode"))
-        config.loginCode = static_cast<uint16_t>(unit["loginCode"].number(0xFFFF));
+    config.login = unitLoginFromProfile(unit.value());
 
     for (const Entry& entry : unit.list("faultCodes"))
         config.faults.push_back(fault(entry));

@@ -256,7 +256,7 @@ Kwp2000Unit::Bytes Kwp2000Unit::securityAccess(Request request) {
         return refusal(0x3B, kSubFunctionNotSupported);
     const Bytes accepted{0x7B, 0x9A};
     if (request[kRecord] == 0x03 && request[kRecord + 1] == 0x80 && request.size() >= 16) {
-        const bool valid = config_.loginCode && *config_.loginCode == wordAt(request, 14);
+        const bool valid = config_.login.accepts(wordAt(request, 14));
         return valid ? accepted : refusal(0x3B, kInvalidKey);
     }
     const auto block = request.subspan(2, 6);

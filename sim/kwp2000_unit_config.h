@@ -112,8 +112,8 @@ struct Kwp2000UnitConfig {
     uint32_t deviceNumber = 0;  // 21 bits
     // The answer bytes after 5A and the option, by option (86, 9C, 87, 91, 97, 90).
     std::map<uint8_t, std::vector<uint8_t>> extendedIdentification;
-    std::vector<uint8_t> functions;     // the function list: 1 basic settings, 2 tests ...
-    std::optional<uint16_t> loginCode;  // none: every login is refused
+    std::vector<uint8_t> functions;  // the function list: 1 basic settings, 2 tests ...
+    UnitLogin login;
 
     std::vector<KwpSimFault> faults;
     std::vector<KwpSimGroup> groups;         // measuring blocks

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QKeyEvent>
 #include <nlohmann/json.hpp>
 
 #include "screen_program.h"
@@ -19,17 +17,8 @@ namespace {
 
 using test::ProgramSetup;
 using test::ScreenProgram;
+using test::type;
 using test::waitUntil;
-
-// Types into the entry as the keyboard does, over what it held.
-void typeOver(QLineEdit& entry, const QString& text) {
-    entry.setFocus();
-    entry.selectAll();
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, character.unicode(), Qt::NoModifier, QString(character));
-        QApplication::sendEvent(&entry, &press);
-    }
-}
 
 std::string text(const QWidget* control) {
     if (const auto* entry = qobject_cast<const QLineEdit*>(control))
@@ -58,7 +47,7 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return program->menu().B_ZAAWANS4->isEnabled(); }));
         QTimer::singleShot(1, [&, channel] {
             ASSERT_TRUE(waitUntil([&] { return choice.isVisible(); }));
-            typeOver(*choice.E_BLOK, channel);
+            type(*choice.E_BLOK, channel);
             choice.B_OK->click();
         });
         program->menu().B_ZAAWANS4->click();
@@ -115,18 +104,18 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelIsReadTestedAndStored) {
     ASSERT_EQ(messageTexts(), std::vector<std::string>{"Należy wprowadzić nową wartość!"});
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
     EXPECT_EQ(request(), Kw1281ReadAdaptation);
-    typeOver(*screen->E_NOWA, QStringLiteral("70000"));
+    type(*screen->E_NOWA, QStringLiteral("70000"));
     EXPECT_EQ(text(screen->E_NOWA), "65535");
 
-    typeOver(*screen->E_NOWA, QStringLiteral("130"));
+    type(*screen->E_NOWA, QStringLiteral("130"));
     screen->B_TEST->click();
     EXPECT_EQ(request(), Kw1281TestAdaptation);
     ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
-    typeOver(*screen->E_NOWA, QStringLiteral("131"));
+    type(*screen->E_NOWA, QStringLiteral("131"));
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
     test::runEventLoopFor(300);  // the test goes on being accepted
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled()) << "131 is not what was tested";
-    typeOver(*screen->E_NOWA, QStringLiteral("130"));
+    type(*screen->E_NOWA, QStringLiteral("130"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
 
@@ -158,7 +147,7 @@ TEST_F(AdaptationScreenTest, Kw1281TestOutsideTheBoundsIsRefused) {
     ASSERT_NO_FATAL_FAILURE(connect("01", "Tylko KWP", test::demoProfileText()));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("1")));
     ASSERT_TRUE(waitForCurrentValue("128"));
-    typeOver(*screen->E_NOWA, QStringLiteral("200"));
+    type(*screen->E_NOWA, QStringLiteral("200"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitForMessages(1));
     EXPECT_EQ(lastMessage().text.toStdString(),
@@ -185,7 +174,7 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
 
     // The channel follows the entry at once: the unit refuses it, and the
     // reading stops until a channel is asked for again.
-    typeOver(*screen->E_KANAL, QStringLiteral("300"));
+    type(*screen->E_KANAL, QStringLiteral("300"));
     EXPECT_EQ(text(screen->E_KANAL), "255");
     EXPECT_EQ(program->context().session().adaptationChannel, 255);
     ASSERT_TRUE(waitForMessages(1));
@@ -200,13 +189,13 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
     ASSERT_TRUE(waitForMessages(2));
     EXPECT_EQ(text(screen->P_NUMER), "255");
 
-    typeOver(*screen->E_KANAL, QStringLiteral("1"));
+    type(*screen->E_KANAL, QStringLiteral("1"));
     screen->B_DOWN->click();
     ASSERT_TRUE(waitForMessages(3));
     EXPECT_EQ(text(screen->P_NUMER), "0");
     EXPECT_FALSE(screen->B_TEST->isEnabled());
     EXPECT_TRUE(screen->B_ZAPIS->isEnabled());
-    typeOver(*screen->E_NOWA, QStringLiteral("0"));
+    type(*screen->E_NOWA, QStringLiteral("0"));
     EXPECT_TRUE(screen->B_ZAPIS->isEnabled()) << "nothing to test on channel 0";
     questionAnswer = QMessageBox::Yes;
     screen->B_ZAPIS->click();
@@ -227,7 +216,7 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     EXPECT_NE(text(screen->L_Opis[0]), "-") << "no label file: the quantity's name";
     EXPECT_EQ(text(screen->L_Wart[1]), "-");
 
-    typeOver(*screen->E_NOWA, QStringLiteral("5"));
+    type(*screen->E_NOWA, QStringLiteral("5"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitForMessages(1));
     EXPECT_EQ(lastMessage().text.toStdString(),
@@ -235,16 +224,16 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
 
-    typeOver(*screen->E_NOWA, QStringLiteral("70"));
+    type(*screen->E_NOWA, QStringLiteral("70"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitForMessages(2));
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Test nowej wartości adaptacji zakończył się pomyślnie");
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
     EXPECT_TRUE(screen->B_ZAPIS->isEnabled());
-    typeOver(*screen->E_NOWA, QStringLiteral("7"));
+    type(*screen->E_NOWA, QStringLiteral("7"));
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
-    typeOver(*screen->E_NOWA, QStringLiteral("70"));
+    type(*screen->E_NOWA, QStringLiteral("70"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitForMessages(3));
     ASSERT_TRUE(screen->B_ZAPIS->isEnabled());
@@ -260,11 +249,11 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
     ASSERT_TRUE(waitForCurrentValue("70"));
 
-    typeOver(*screen->E_KANAL, QStringLiteral("5"));
+    type(*screen->E_KANAL, QStringLiteral("5"));
     screen->B_KANAL->click();
     ASSERT_TRUE(waitForMessages(7));
     EXPECT_EQ(lastMessage().text.toStdString(), "Ten kanał adaptacji nie jest obsługiwany!");
-    typeOver(*screen->E_KANAL, QStringLiteral("2"));
+    type(*screen->E_KANAL, QStringLiteral("2"));
     screen->B_KANAL->click();
     ASSERT_TRUE(waitForCurrentValue("70"));
     EXPECT_EQ(text(screen->P_NUMER), "2");

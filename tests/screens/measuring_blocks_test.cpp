@@ -25,17 +25,8 @@ namespace {
 
 using test::ProgramSetup;
 using test::ScreenProgram;
+using test::type;
 using test::waitUntil;
-
-// Types into the entry as the keyboard does, over what it held.
-void type(QLineEdit& entry, const QString& text) {
-    entry.setFocus();
-    entry.selectAll();
-    for (const QChar character : text) {
-        QKeyEvent press(QEvent::KeyPress, character.unicode(), Qt::NoModifier, QString(character));
-        QApplication::sendEvent(&entry, &press);
-    }
-}
 
 void pressEnter(QLineEdit& entry) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

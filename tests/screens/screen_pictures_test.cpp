@@ -1,6 +1,6 @@
 // Pictures of the connection, fault code, measuring-block, output test,
-// readiness, identification, vehicle scan and adaptation screens at the three
-// window sizes, for looking
+// readiness, identification, vehicle scan, adaptation and login screens at the
+// three window sizes, for looking
 // at them: written only when HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
@@ -18,6 +18,8 @@
 #include "screens/block_choice_dialog.h"
 #include "screens/fault_codes_screen.h"
 #include "screens/identification_text_screen.h"
+#include "screens/login_code_dialog.h"
+#include "screens/login_screen.h"
 #include "screens/measuring_blocks_screen.h"
 #include "screens/output_tests_kwp2000_screen.h"
 #include "screens/output_tests_screen.h"
@@ -342,6 +344,29 @@ TEST_P(ScreenPicturesTest, Adaptation) {
     ASSERT_TRUE(waitUntil([&] { return adaptation.B_ZAPIS->isEnabled(); }));
     save(adaptation.grab().toImage(), "adaptation");
     adaptation.B_POWROT->click();
+    program.leaveMenu();
+}
+
+// The login strip over the function menu, and the 7-digit code dialog over both.
+TEST_P(ScreenPicturesTest, Login) {
+    ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+    ASSERT_TRUE(program.started);
+    connectTo(program, "25");
+    auto& login = program.screen<TForm_Logowanie>(ScreenRole::Login);
+    auto& dialog = program.screen<TForm_Logowanie7>(ScreenRole::LoginSevenDigits);
+    program.whileOpen(*program.menu().B_ZAAWANS5, login, [&] {
+        login.E_LOGIN->setText(QStringLiteral("12345"));
+        save(over(program.menu(), login), "login");
+        login.B_UZYJKODU->click();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
+        dialog.E_7SKC->setText(QStringLiteral("4711042"));
+        dialog.E_WSC->setText(QStringLiteral("2318"));
+        dialog.E_IMP->setText(QStringLiteral("444"));
+        QImage picture = over(program.menu(), login);
+        QPainter(&picture).drawPixmap(dialog.pos() - program.menu().pos(), dialog.grab());
+        save(picture, "login-7-digits");
+        dialog.B_ANULUJ->click();
+    });
     program.leaveMenu();
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // Waiting in tests of screens: the event loop runs (the dispatcher's timer,
-// the screens' timers) until a condition holds or the time is up; and clicks.
+// the screens' timers) until a condition holds or the time is up; clicks and typing.
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWidget>
@@ -59,6 +61,16 @@ inline void click(QWidget& control) {
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
                           Qt::NoModifier);
         QApplication::sendEvent(&control, &event);
+    }
+}
+
+// Types into the entry as the keyboard does, over what it held.
+inline void type(QLineEdit& entry, const QString& text) {
+    entry.setFocus();
+    entry.selectAll();
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, character.unicode(), Qt::NoModifier, QString(character));
+        QApplication::sendEvent(&entry, &press);
     }
 }
 
