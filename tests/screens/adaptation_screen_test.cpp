@@ -206,7 +206,8 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
 }
 
 // The gateway's channel 2 (10 to 255 accepted) over CAN: the test's verdicts
-// with their messages, No and Yes to the store; a channel the unit does not
+// with their messages, a value changed while the test was under way, No and
+// Yes to the store; a channel the unit does not
 // have, after which the routine starts afresh for the next channel.
 TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     ASSERT_NO_FATAL_FAILURE(connect("09", "Tylko CAN", test::demoProfileText()));
@@ -233,17 +234,24 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     EXPECT_TRUE(screen->B_ZAPIS->isEnabled());
     type(*screen->E_NOWA, QStringLiteral("7"));
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
+    // A value changed before the unit's verdict on the test comes is not
+    // the one tested.
     type(*screen->E_NOWA, QStringLiteral("70"));
     screen->B_TEST->click();
+    type(*screen->E_NOWA, QStringLiteral("71"));
     ASSERT_TRUE(waitForMessages(3));
+    EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
+    type(*screen->E_NOWA, QStringLiteral("70"));
+    screen->B_TEST->click();
+    ASSERT_TRUE(waitForMessages(4));
     ASSERT_TRUE(screen->B_ZAPIS->isEnabled());
 
     screen->B_ZAPIS->click();  // No
-    EXPECT_EQ(program->messages.requests.size(), 4u);
+    EXPECT_EQ(program->messages.requests.size(), 5u);
     EXPECT_TRUE(waitForCurrentValue("60"));
     questionAnswer = QMessageBox::Yes;
     screen->B_ZAPIS->click();
-    ASSERT_TRUE(waitForMessages(6));
+    ASSERT_TRUE(waitForMessages(7));
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Zapis nowej wartości adaptacji zakończył się powodzeniem!");
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
@@ -251,7 +259,7 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
 
     type(*screen->E_KANAL, QStringLiteral("5"));
     screen->B_KANAL->click();
-    ASSERT_TRUE(waitForMessages(7));
+    ASSERT_TRUE(waitForMessages(8));
     EXPECT_EQ(lastMessage().text.toStdString(), "Ten kanał adaptacji nie jest obsługiwany!");
     type(*screen->E_KANAL, QStringLiteral("2"));
     screen->B_KANAL->click();
@@ -260,7 +268,7 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
 
     screen->B_POWROT->click();
     EXPECT_FALSE(screen->isVisible());
-    EXPECT_EQ(program->messages.requests.size(), 7u);
+    EXPECT_EQ(program->messages.requests.size(), 8u);
 }
 
 // A unit that refuses to start the adaptation: the message, and the screen closes.
