@@ -158,9 +158,15 @@ void TForm_Adaptacje::B_POWROTClick() {
     close();
 }
 
+// A value is stored only on the channel it was tested on: a new channel
+// counts as a change of the value, and acceptances of a test still under way
+// enable nothing until the value is tested again.
 void TForm_Adaptacje::E_KANALChange() {
     sessionContext().session().adaptationChannel =
         static_cast<uint8_t>(std::clamp(E_KANAL->number(0), 0, kHighestChannel));
+    valueEdited_ = true;
+    storeWithoutTest_ = false;
+    B_ZAPIS->setEnabled(false);
 }
 
 void TForm_Adaptacje::stepChannel(int by) {
@@ -181,7 +187,6 @@ void TForm_Adaptacje::B_KANALClick() {
     if (!read) return;
     globalSettings.channelNotSupported = 0;
     B_TEST->setEnabled(true);
-    storeWithoutTest_ = false;
     E_KANALChange();
     postAwaitedRequest(*read);
     waitWhileAwaitingEvent(context);

@@ -142,19 +142,25 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelIsReadTestedAndStored) {
     EXPECT_EQ(request(), Kw1281Idle);
 }
 
-// A value outside the channel's bounds is refused and enables nothing.
-TEST_F(AdaptationScreenTest, Kw1281TestOutsideTheBoundsIsRefused) {
+// A value tested on channel 2 is not storable once the channel is 1, where it
+// lies outside the bounds: the unit refuses it, and its acceptances on
+// channel 2 still under way enable nothing.
+TEST_F(AdaptationScreenTest, Kw1281ValueTestedOnAnotherChannelIsNotStored) {
     ASSERT_NO_FATAL_FAILURE(connect("01", "Tylko KWP", test::demoProfileText()));
-    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("1")));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("2")));
     ASSERT_TRUE(waitForCurrentValue("128"));
     type(*screen->E_NOWA, QStringLiteral("200"));
     screen->B_TEST->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
+    type(*screen->E_KANAL, QStringLiteral("1"));
+    EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
     ASSERT_TRUE(waitForMessages(1));
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Nowa wartość adaptacji nie została zaakceptowana przez sterownik!");
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
+    ASSERT_TRUE(waitUntil([&] { return text(screen->L_Jed[0]) != "-"; }))
+        << "the reading of channel 1 goes on";
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
-    EXPECT_TRUE(waitForCurrentValue("128")) << "the reading goes on";
 }
 
 // Channel 0, which the engine does not read, enables the store without a
