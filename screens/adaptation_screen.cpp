@@ -58,13 +58,8 @@ void writeRequest(uint16_t kw1281, uint16_t kwp2000) {
 
 TForm_Adaptacje::TForm_Adaptacje()
     : FullScreen(QStringLiteral("Form_Adaptacje"), QStringLiteral("Adaptacje")),
+      UnitHeader(Panel),
       ValueColumns(Panel),
-      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
-      L_INFORMACJE(makeInformationHeading(Panel)),
-      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
-      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
-      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
-      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
       L_NUMER(makeCaption("L_NUMER", QStringLiteral("Numer kanału adaptacji"), Panel)),
       P_NUMER(makeValueField("P_NUMER", Qt::black, Panel)),
       E_KANAL(new NumberEntry(QStringLiteral("E_KANAL"), Panel)),
@@ -101,8 +96,7 @@ TForm_Adaptacje::TForm_Adaptacje()
 
 void TForm_Adaptacje::applyLayout() {
     layoutFrame(slot::kFaultCodesBackground);
-    placeIdentificationFields({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT},
-                              *SC_STATUS);
+    placeUnitHeader();
     const std::pair<QWidget*, ControlPlacement> placements[] = {
         {L_NUMER, captionAbove(kChannelNumber)},
         {P_NUMER, kChannelNumber},
@@ -131,7 +125,7 @@ void TForm_Adaptacje::FormShow() {
     setVisibleFlag(true);
     globalSettings.channelNotSupported = 0;
     applyLayout();
-    copyUnitIdentification({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT});
+    copyUnitIdentification();
     SC_STATUS->setEndColour(context.mainForm().activityGrey);
     const uint8_t channel = context.session().adaptationChannel;
     E_KANAL->setNumber(channel);

@@ -12,6 +12,7 @@
 #include "dispatch/dispatch_targets.h"
 #include "screens/full_screen.h"
 #include "screens/number_entry.h"
+#include "screens/screen_fields.h"
 #include "screens/value_columns.h"
 #include "screens/value_rows.h"
 #include "shell/activity_light.h"
@@ -19,16 +20,13 @@
 
 namespace hd {
 
-class TForm_Adaptacje : public FullScreen, public DispatchTarget, public ValueColumns {
+class TForm_Adaptacje : public FullScreen,
+                        public DispatchTarget,
+                        public UnitHeader,
+                        public ValueColumns {
 public:
     TForm_Adaptacje();
 
-    ActivityLight* SC_STATUS;
-    QLabel* L_INFORMACJE;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* P_IDENT;
-    QLabel* P_KOMPONENT;
     QLabel* L_NUMER;
     QLabel* P_NUMER;
     NumberEntry* E_KANAL;

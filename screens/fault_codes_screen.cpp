@@ -37,17 +37,12 @@ const std::vector<QRect> kGroupPanels{{24, 56, 752, 62}, {24, 118, 752, 392}};
 
 TForm_Kody::TForm_Kody()
     : FullScreen(QStringLiteral("Form_Kody"), QStringLiteral("Kody błędów")),
+      UnitHeader(Panel),
       B_CZYTAJ(new ShapeButton(QStringLiteral("B_CZYTAJ"), QStringLiteral("Czytaj kody"), Panel)),
       B_KASUJ(new ShapeButton(QStringLiteral("B_KASUJ"), QStringLiteral("Kasuj kody"), Panel)),
       B_DRUKUJ(new ShapeButton(QStringLiteral("B_DRUKUJ"), QStringLiteral("Drukuj"), Panel)),
       B_ZAPISZ(new ShapeButton(QStringLiteral("B_ZAPISZ"), QStringLiteral("Zapisz"), Panel)),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
-      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
-      L_INFORMACJE(makeInformationHeading(Panel)),
-      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
-      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
-      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
-      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
       L_KODY(makeLabel(QStringLiteral("L_KODY"), QStringLiteral("KODY BŁĘDÓW"), Panel,
                        {.colour = kHeadingColour})),
       M_KODY(makeTextPage("M_KODY", Panel)),
@@ -69,7 +64,7 @@ TForm_Kody::TForm_Kody()
 
 void TForm_Kody::applyLayout() {
     layoutFrame(slot::kFaultCodesBackground);
-    placeIdentificationFields(identificationFields(), *SC_STATUS);
+    placeUnitHeader();
     placeScaled(*L_KODY, kFaultsHeading);
     placeScaled(*M_KODY, kFaultList);
     placeScaled(*CB_SZCZEGOLY, kDetailsBox);
@@ -92,7 +87,7 @@ void TForm_Kody::FormShow() {
     applyLayout();
     B_DRUKUJ->setEnabled(globalSettings.printingAvailable == 1);
     setDetailsAvailable(false);
-    copyUnitIdentification(identificationFields());
+    copyUnitIdentification();
     SC_STATUS->setEndColour(sessionContext().mainForm().activityGrey);
     M_KODY->clear();
     B_CZYTAJClick();

@@ -7,16 +7,19 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 
-#include "shell/activity_light.h"
-#include "shell/shape_button.h"
-#include "screens/full_screen.h"
-#include "screens/screen_fields.h"
 #include "dispatch/dispatch_targets.h"
 #include "record/fault_detail_lines.h"
+#include "screens/full_screen.h"
+#include "screens/screen_fields.h"
+#include "shell/activity_light.h"
+#include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_Kody : public FullScreen, public DispatchTarget, public FaultListSource {
+class TForm_Kody : public FullScreen,
+                   public DispatchTarget,
+                   public FaultListSource,
+                   public UnitHeader {
 public:
     TForm_Kody();
 
@@ -25,12 +28,6 @@ public:
     ShapeButton* B_DRUKUJ;
     ShapeButton* B_ZAPISZ;
     ShapeButton* B_POWROT;
-    ActivityLight* SC_STATUS;
-    QLabel* L_INFORMACJE;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* P_IDENT;
-    QLabel* P_KOMPONENT;
     QLabel* L_KODY;
     QPlainTextEdit* M_KODY;
     // A small panel used as a check box: its caption is "" (off) or "X" (on).
@@ -62,9 +59,6 @@ private:
     void setDetailsAvailable(bool available);
     void showLines(const std::vector<std::string>& lines);
     void applyLayout();
-    IdentificationFields identificationFields() const {
-        return {*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT};
-    }
 
     FaultReportLines reportLines_;
     FaultDetailLines detailLines_;

@@ -40,13 +40,8 @@ std::vector<QRect> groupPanels() {
 
 TForm_TestyElementow2::TForm_TestyElementow2()
     : FullScreen(QStringLiteral("Form_TestyElementow2"), QStringLiteral("Testy elementów")),
+      UnitHeader(Panel),
       ValueColumns(Panel),
-      SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
-      L_INFORMACJE(makeInformationHeading(Panel)),
-      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), Panel)),
-      Label2(makeCaption("Label2", QStringLiteral("Komponent"), Panel)),
-      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, Panel)),
-      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, Panel)),
       Label(makeLabel(QStringLiteral("Label"), {}, Panel, {.colour = kHeadingColour})),
       CB_TESTY(new QComboBox(Panel)),
       B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kStart, Panel)),
@@ -64,8 +59,7 @@ TForm_TestyElementow2::TForm_TestyElementow2()
 
 void TForm_TestyElementow2::applyLayout() {
     layoutFrame(slot::kFaultCodesBackground);
-    placeIdentificationFields({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT},
-                              *SC_STATUS);
+    placeUnitHeader();
     placeScaled(*Label, kPrompt);
     placeScaled(*CB_TESTY, kElement);
     placeButton(*B_TEST, kTest, slot::kConnectButton);
@@ -76,7 +70,7 @@ void TForm_TestyElementow2::applyLayout() {
 void TForm_TestyElementow2::FormShow() {
     setVisibleFlag(true);
     applyLayout();
-    copyUnitIdentification({*L_INFORMACJE, *Label1, *P_IDENT, *Label2, *P_KOMPONENT});
+    copyUnitIdentification();
     resetColumns(kNone);
     CB_TESTY->clear();
     SessionContext& context = sessionContext();

@@ -12,6 +12,7 @@
 #include "data/measured_value.h"
 #include "dispatch/dispatch_targets.h"
 #include "screens/full_screen.h"
+#include "screens/screen_fields.h"
 #include "screens/value_columns.h"
 #include "screens/value_rows.h"
 #include "shell/activity_light.h"
@@ -19,16 +20,13 @@
 
 namespace hd {
 
-class TForm_TestyElementow2 : public FullScreen, public DispatchTarget, public ValueColumns {
+class TForm_TestyElementow2 : public FullScreen,
+                              public DispatchTarget,
+                              public UnitHeader,
+                              public ValueColumns {
 public:
     TForm_TestyElementow2();
 
-    ActivityLight* SC_STATUS;
-    QLabel* L_INFORMACJE;
-    QLabel* Label1;
-    QLabel* Label2;
-    QLabel* P_IDENT;
-    QLabel* P_KOMPONENT;
     QLabel* Label;  // the prompt above the element
     QComboBox* CB_TESTY;
     ShapeButton* B_TEST;

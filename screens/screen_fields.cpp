@@ -83,31 +83,34 @@ QPlainTextEdit* makeTextPage(const char* name, QWidget* parent) {
     return page;
 }
 
-QLabel* makeInformationHeading(QWidget* parent) {
-    return makeLabel(QStringLiteral("L_INFORMACJE"), QStringLiteral("INFORMACJE O STEROWNIKU"),
-                     parent, {.colour = kHeadingColour});
-}
+UnitHeader::UnitHeader(QWidget* panel)
+    : SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), panel)),
+      L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"),
+                             QStringLiteral("INFORMACJE O STEROWNIKU"), panel,
+                             {.colour = kHeadingColour})),
+      Label1(makeCaption("Label1", QStringLiteral("Numer identyfikacyjny"), panel)),
+      Label2(makeCaption("Label2", QStringLiteral("Komponent"), panel)),
+      P_IDENT(makeValueField("P_IDENT", kIdentificationColour, panel)),
+      P_KOMPONENT(makeValueField("P_KOMPONENT", kIdentificationColour, panel)) {}
 
-void placeIdentificationFields(const IdentificationFields& fields, QWidget& light) {
+void UnitHeader::placeUnitHeader() {
     const ControlPlacement lamp = scaledToWindow(kLightPlacement);
-    light.setGeometry(lamp.left, lamp.top, lamp.width, lamp.height);
+    SC_STATUS->setGeometry(lamp.left, lamp.top, lamp.width, lamp.height);
     const std::pair<QLabel*, ControlPlacement> placements[] = {
-        {&fields.heading, kInformationPlacement},
-        {&fields.partNumberCaption, captionAbove(kPartNumberPlacement)},
-        {&fields.partNumber, kPartNumberPlacement},
-        {&fields.componentCaption, captionAbove(kComponentPlacement)},
-        {&fields.component, kComponentPlacement},
+        {L_INFORMACJE, kInformationPlacement}, {Label1, captionAbove(kPartNumberPlacement)},
+        {P_IDENT, kPartNumberPlacement},       {Label2, captionAbove(kComponentPlacement)},
+        {P_KOMPONENT, kComponentPlacement},
     };
     for (const auto& [label, placement] : placements)
         place(*label, scaledToWindow(placement));
 }
 
-void copyUnitIdentification(const IdentificationFields& fields) {
+void UnitHeader::copyUnitIdentification() {
     const auto* menu =
         findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu);
     if (!menu) return;
-    fields.partNumber.setText(menu->panelText(MenuPanel::PartNumber));
-    fields.component.setText(menu->panelText(MenuPanel::Component));
+    P_IDENT->setText(menu->panelText(MenuPanel::PartNumber));
+    P_KOMPONENT->setText(menu->panelText(MenuPanel::Component));
 }
 
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "record/diag_session.h"
+#include "shell/activity_light.h"
 #include "shell/layout.h"
 
 namespace hd {
@@ -42,20 +43,24 @@ QString basicSettingWarning();
 // A read-only text of many lines with both scroll bars and no word wrap.
 QPlainTextEdit* makeTextPage(const char* name, QWidget* parent);
 
-// "INFORMACJE O STEROWNIKU" over the unit's identification.
-QLabel* makeInformationHeading(QWidget* parent);
-// The heading, and the unit's part number and component with their captions
-// above them, at the top of a full screen; the activity light beside them.
-struct IdentificationFields {
-    QLabel& heading;
-    QLabel& partNumberCaption;
-    QLabel& partNumber;
-    QLabel& componentCaption;
-    QLabel& component;
+// The heading "INFORMACJE O STEROWNIKU" and the unit's part number and
+// component with their captions above them, at the top of a full screen; the
+// activity light beside them.
+class UnitHeader {
+public:
+    ActivityLight* SC_STATUS;
+    QLabel* L_INFORMACJE;
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* P_IDENT;
+    QLabel* P_KOMPONENT;
+
+protected:
+    explicit UnitHeader(QWidget* panel);
+    void placeUnitHeader();
+    // The part number and component as the function menu shows them.
+    void copyUnitIdentification();
 };
-void placeIdentificationFields(const IdentificationFields& fields, QWidget& light);
-// The part number and component as the function menu shows them.
-void copyUnitIdentification(const IdentificationFields& fields);
 
 // The request of the protocol family in use; nothing before a connection.
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
