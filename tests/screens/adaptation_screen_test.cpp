@@ -164,9 +164,10 @@ TEST_F(AdaptationScreenTest, Kw1281ValueTestedOnAnotherChannelIsNotStored) {
 }
 
 // Channel 0, which the engine does not read, enables the store without a
-// test, and typing the value keeps it enabled (the unit refuses the store
-// here); any other missing channel enables nothing. The arrows and the entry
-// keep to 0 to 255, and a new channel leaves nothing of the old one.
+// test: a value is asked for first, and typing it keeps the store enabled
+// (the unit refuses the store here); any other missing channel enables
+// nothing. The arrows and the entry keep to 0 to 255, and a new channel
+// leaves nothing of the old one.
 TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
     ASSERT_NO_FATAL_FAILURE(connect("01", "Tylko KWP", test::demoProfileText()));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("1")));
@@ -201,11 +202,15 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
     EXPECT_EQ(text(screen->P_NUMER), "0");
     EXPECT_FALSE(screen->B_TEST->isEnabled());
     EXPECT_TRUE(screen->B_ZAPIS->isEnabled());
-    type(*screen->E_NOWA, QStringLiteral("0"));
-    EXPECT_TRUE(screen->B_ZAPIS->isEnabled()) << "nothing to test on channel 0";
     questionAnswer = QMessageBox::Yes;
     screen->B_ZAPIS->click();
-    ASSERT_TRUE(waitForMessages(5));
+    ASSERT_EQ(program->messages.requests.size(), 4u) << "no question without a value";
+    EXPECT_EQ(lastMessage().text.toStdString(), "Należy wprowadzić nową wartość!");
+    EXPECT_EQ(request(), Kw1281Idle);
+    type(*screen->E_NOWA, QStringLiteral("0"));
+    EXPECT_TRUE(screen->B_ZAPIS->isEnabled()) << "nothing to test on channel 0";
+    screen->B_ZAPIS->click();
+    ASSERT_TRUE(waitForMessages(6));
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Nowa wartość nie została zapisana przez sterownik!");
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
