@@ -9,6 +9,7 @@
 #include "data/coded_text_file.h"
 #include "data/fault_texts.h"
 #include "data/label_files.h"
+#include "data/long_coding_file.h"
 #include "data_fixture.h"
 #include "tools/datatool/data_file_kinds.h"
 #include "tools/datatool/text_source.h"
@@ -186,6 +187,27 @@ TEST(ShippedTexts, DemoUnitsHaveTheirLabelFiles) {
     const auto longCoding = labelFilePath(demoPartNumber("19"), "8byte.lc", kProgramDir);
     ASSERT_TRUE(longCoding);
     EXPECT_TRUE(readFile(*longCoding).starts_with("LC,0,0,"));
+}
+
+// The gateway's bytes: bit rows, both drop-downs, and a drop-down with bit rows.
+TEST(ShippedTexts, DemoLongCodingDescribesBitsAndBitFields) {
+    const auto file = labelFilePath(demoPartNumber("19"), "8byte.lc", kProgramDir);
+    ASSERT_TRUE(file);
+    const LongCodingDescription description = LongCodingDescription::read(*file);
+    using Kind = LongCodingRow::Kind;
+    const auto kinds = [&](size_t byte) {
+        std::vector<Kind> found;
+        for (const LongCodingRow& row : description.rowsOf(byte))
+            found.push_back(row.kind);
+        return found;
+    };
+    for (size_t byte : {0, 1, 2})
+        EXPECT_EQ(kinds(byte), std::vector<Kind>(8, Kind::Bit)) << byte;
+    EXPECT_EQ(kinds(3), (std::vector<Kind>{Kind::Field, Kind::Field}));
+    EXPECT_EQ(kinds(4),
+              (std::vector<Kind>{Kind::Field, Kind::Bit, Kind::Bit, Kind::Bit, Kind::Bit}));
+    EXPECT_EQ(description.rowsOf(3)[1].items.at(2).value, 0x20u);
+    EXPECT_EQ(description.rowsOf(0)[0].description, "Sterownik silnika zamontowany");
 }
 
 }  // namespace
