@@ -14,6 +14,9 @@
 #include "screens/adaptation_screen.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
+#include "screens/coding_assistant.h"
+#include "screens/coding_kwp2000_screen.h"
+#include "screens/coding_screen.h"
 #include "screens/fault_codes_screen.h"
 #include "screens/function_menu.h"
 #include "screens/identification_text_screen.h"
@@ -48,15 +51,15 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::MeasuringBlocks10, create<TForm_Parametry10>},
     {ScreenRole::Readiness, create<TForm_KodGotowosci>},
     {ScreenRole::OutputTests, create<TForm_TestElementow>},
-    {ScreenRole::CodingKw1281, nullptr},
+    {ScreenRole::CodingKw1281, create<TForm_Kodowanie>},
     {ScreenRole::Login, create<TForm_Logowanie>},
     {ScreenRole::Adaptation, create<TForm_Adaptacje>},
     {ScreenRole::SingleReading, create<TForm_PojOdczyt>},
     {ScreenRole::LoginSevenDigits, create<TForm_Logowanie7>},
     {ScreenRole::AdvancedIdentification, create<TForm_ZaawansowanaId>},
     {ScreenRole::OutputTestsKwp2000, create<TForm_TestyElementow2>},
-    {ScreenRole::CodingKwp2000, nullptr},
-    {ScreenRole::CodingAssistant, nullptr},
+    {ScreenRole::CodingKwp2000, create<TForm_Kodowanie2>},
+    {ScreenRole::CodingAssistant, create<TForm_Pomocnik>},
     {ScreenRole::VehicleScan, create<TForm_Autodetekcja>},
     {ScreenRole::OptionsMenu, create<TForm_Opcje>},
     {ScreenRole::HeaderLines, create<TForm_KonfigWydruk>},

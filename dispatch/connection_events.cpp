@@ -5,10 +5,10 @@
 #include <span>
 
 #include "config/global_settings.h"
-#include "session/connection_attempts.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
+#include "session/connection_attempts.h"
 
 namespace hd::connection_events {
 namespace {
@@ -94,6 +94,7 @@ void enableKwp2000Functions(FunctionMenuTarget& menu, const AvailabilityFlags& f
 }
 
 void showMainIdentification(FunctionMenuTarget& menu, const ControlUnitIdentification& id) {
+    menu.keepUnitIdentification(id);
     menu.setPanelText(MenuPanel::PartNumber, text(id.partNumber));
     menu.setPanelText(MenuPanel::Component, text(id.componentText));
     menu.setPanelText(MenuPanel::Coding, text(id.coding));
@@ -192,6 +193,7 @@ void kw1281Identification(DispatchActions& actions) {
 
 void kw1281MoreIdentification(DispatchActions& actions) {
     if (FunctionMenuTarget* menu = visibleMenu(actions)) {
+        menu->keepUnitIdentification(actions.results().identification);
         showExtraLines(*menu, actions.results().identification);
         enableKw1281Functions(*menu, actions.session().available);
     }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <cstdint>
 
+#include "record/diag_session.h"
+
 namespace hd {
 
 class ActivityLight;
@@ -79,6 +81,14 @@ public:
     virtual void setInformationLabelShown(bool shown) = 0;
     // "Powrót" has been pressed: no new connection attempt is wanted.
     virtual bool isLeaving() const = 0;
+
+    // The identification handed over with the unit's latest identification
+    // event; the coding screens start from it. Empty until the first one.
+    const ControlUnitIdentification& unitIdentification() const { return identification_; }
+    void keepUnitIdentification(const ControlUnitIdentification& id) { identification_ = id; }
+
+private:
+    ControlUnitIdentification identification_;
 };
 
 // The connection status screen.

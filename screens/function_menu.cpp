@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "config/global_settings.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
+#include "dispatch/session_context.h"
+#include "screens/screen_fields.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
-#include "screens/screen_fields.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {
@@ -169,6 +169,7 @@ void TForm_Polacz::FormShow() {
     applyLayout();
     for (QLabel* field : valuePanels())
         field->clear();
+    keepUnitIdentification({});
     L_PROTOKOL->clear();
     context.session().kLineBaud = 0;
     for (ShapeButton* button : functionButtons())

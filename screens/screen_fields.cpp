@@ -113,6 +113,13 @@ void UnitHeader::copyUnitIdentification() {
     P_KOMPONENT->setText(menu->panelText(MenuPanel::Component));
 }
 
+const ControlUnitIdentification& menuIdentification() {
+    static const ControlUnitIdentification none;
+    const auto* menu =
+        findScreen<FunctionMenuTarget>(sessionContext().screens(), ScreenRole::FunctionMenu);
+    return menu ? menu->unitIdentification() : none;
+}
+
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
     switch (protocol) {
         case ProtocolKind::Kw1281:

@@ -62,6 +62,10 @@ protected:
     void copyUnitIdentification();
 };
 
+// The unit's identification as the function menu received it with the
+// latest identification event; empty without a menu.
+const ControlUnitIdentification& menuIdentification();
+
 // The request of the protocol family in use; nothing before a connection.
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
 

@@ -4,11 +4,11 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "dispatch/session_context.h"
+#include "screens/full_screen.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
-#include "screens/full_screen.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {
@@ -17,6 +17,21 @@ const QColor kFillTop(255, 255, 255);
 const QColor kEdge(96, 108, 124);
 
 }  // namespace
+
+void paintDialogFill(QWidget& dialog, const QColor& fillBottom) {
+    QPainter painter(&dialog);
+    QLinearGradient fill(0, 0, 0, dialog.height());
+    fill.setColorAt(0, kFillTop);
+    fill.setColorAt(1, fillBottom);
+    painter.fillRect(dialog.rect(), fill);
+    painter.setPen(kEdge);
+    painter.drawRect(dialog.rect().adjusted(0, 0, -1, -1));
+}
+
+void centreOnMainScreen(QWidget& dialog) {
+    const QRect main = sessionContext().mainForm().geometry();
+    dialog.move(main.center() - dialog.rect().center());
+}
 
 SmallDialog::SmallDialog(const QString& objectName, const QString& title, const QString& heading,
                          const DialogLook& look)
@@ -56,18 +71,11 @@ void SmallDialog::layoutFrame(const DialogDesign& design) {
     placeScaled(*B_ANULUJ, design.cancel);
     for (ShapeButton* button : {B_OK, B_ANULUJ})
         button->setFace(screenPicture(slot::kSettingsDialogButton));
-    const QRect main = sessionContext().mainForm().geometry();
-    move(main.center() - rect().center());
+    centreOnMainScreen(*this);
 }
 
 void SmallDialog::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    QLinearGradient fill(0, 0, 0, height());
-    fill.setColorAt(0, kFillTop);
-    fill.setColorAt(1, fillBottom_);
-    painter.fillRect(rect(), fill);
-    painter.setPen(kEdge);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    paintDialogFill(*this, fillBottom_);
 }
 
 void SmallDialog::showEvent(QShowEvent* event) {

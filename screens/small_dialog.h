@@ -13,9 +13,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "dispatch/dispatch_targets.h"
 #include "shell/layout.h"
 #include "shell/shape_button.h"
-#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 
@@ -33,6 +33,11 @@ struct DialogLook {
     QColor fillBottom;  // of the gradient from white
     QColor heading;
 };
+
+// The dialogs' light gradient from white to `fillBottom`, with an edge.
+void paintDialogFill(QWidget& dialog, const QColor& fillBottom);
+// Moves the dialog to the middle of the main screen.
+void centreOnMainScreen(QWidget& dialog);
 
 class SmallDialog : public QWidget {
 public:

@@ -12,11 +12,11 @@
 #include <thread>
 
 #include "config/global_settings.h"
-#include "shell/layout.h"
-#include "link/connection.h"
-#include "session/connection_attempts.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
+#include "link/connection.h"
+#include "session/connection_attempts.h"
+#include "shell/layout.h"
 #include "support/fake_screens.h"
 #include "support/ui_wait.h"
 
@@ -448,6 +448,11 @@ TEST_F(ConnectionRowsTest, Kw1281IdentificationFillsTheMenuThenEnablesItsFunctio
     EXPECT_EQ(menu.panels[2], "00142");
     EXPECT_EQ(menu.panels[3], "02318");
     EXPECT_TRUE(menu.enabled.empty());
+    // What the coding screen starts from is the copy handed over, not the record.
+    session.identification.codingValue = 142;
+    program.dispatch(EvKw1281IdentificationPartial);
+    session.identification.codingValue = 7;
+    EXPECT_EQ(menu.unitIdentification().codingValue, 142u);
 
     program.dispatch(EvKw1281MoreIdentification);
     EXPECT_EQ(menu.panels[5], "WAUZZZ4B0YN012345");

@@ -17,8 +17,6 @@ namespace hd {
 namespace {
 
 using nlohmann::json;
-using test::ProgramSetup;
-using test::ScreenProgram;
 using test::waitUntil;
 
 std::string elementName(uint32_t element, OutputTestScreen screen) {
@@ -34,22 +32,7 @@ const json& demoUnitOf(const char* list, const std::string& address) {
     return test::profileUnit(profile, list, address);
 }
 
-// The program connected to one unit.
-class OutputTestsTest : public ::testing::Test {
-protected:
-    void connect(const char* address, const char* way, std::string profile) {
-        program = std::make_unique<ScreenProgram>(
-            ProgramSetup{.connectionWay = way, .profile = std::move(profile)});
-        ASSERT_TRUE(program->started);
-        ASSERT_TRUE(program->connectTo(address));
-    }
-    const std::vector<MessageRequest>& messages() const { return program->messages.requests; }
-    void TearDown() override {
-        if (program && program->menu().isVisible()) program->leaveMenu();
-    }
-
-    std::unique_ptr<ScreenProgram> program;
-};
+using OutputTestsTest = test::ConnectedUnitTest;
 
 class Kw1281OutputTestsTest : public OutputTestsTest {
 protected:

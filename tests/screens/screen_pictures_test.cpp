@@ -1,7 +1,7 @@
 // Pictures of the connection, fault code, measuring-block, output test,
-// readiness, identification, vehicle scan, adaptation and login screens at the
-// three window sizes, for looking
-// at them: written only when HD_SCREENSHOT_DIR names a folder.
+// readiness, identification, vehicle scan, adaptation, login and coding
+// screens at the three window sizes, for looking at them: written only when
+// HD_SCREENSHOT_DIR names a folder.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,9 @@
 #include "screens/adaptation_screen.h"
 #include "screens/block0_screen.h"
 #include "screens/block_choice_dialog.h"
+#include "screens/coding_assistant.h"
+#include "screens/coding_kwp2000_screen.h"
+#include "screens/coding_screen.h"
 #include "screens/fault_codes_screen.h"
 #include "screens/identification_text_screen.h"
 #include "screens/login_code_dialog.h"
@@ -366,6 +369,47 @@ TEST_P(ScreenPicturesTest, Login) {
         QPainter(&picture).drawPixmap(dialog.pos() - program.menu().pos(), dialog.grab());
         save(picture, "login-7-digits");
         dialog.B_ANULUJ->click();
+    });
+    program.leaveMenu();
+}
+
+// The KW1281 engine's coding strip over the menu; the short coding of a CAN
+// unit; the gateway's long coding with the assistant over it, showing the
+// bits of byte 0 and the drop-downs and bits of byte 4 from the demo file.
+TEST_P(ScreenPicturesTest, Coding) {
+    {
+        ScreenProgram program({.connectionWay = "Tylko KWP", .window = window()});
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.connectTo("01"));
+        auto& coding = program.screen<TForm_Kodowanie>(ScreenRole::CodingKw1281);
+        program.whileOpen(*program.menu().B_ZAAWANS3, coding,
+                          [&] { save(over(program.menu(), coding), "coding"); });
+        program.leaveMenu();
+    }
+    {
+        ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+        ASSERT_TRUE(program.started);
+        ASSERT_TRUE(program.connectTo("03"));
+        auto& coding = program.screen<TForm_Kodowanie2>(ScreenRole::CodingKwp2000);
+        program.whileOpen(*program.menu().B_ZAAWANS3, coding,
+                          [&] { save(coding.grab().toImage(), "coding-short"); });
+        program.leaveMenu();
+    }
+    ScreenProgram program({.connectionWay = "Tylko CAN", .window = window()});
+    ASSERT_TRUE(program.started);
+    ASSERT_TRUE(program.connectTo("19"));
+    auto& coding = program.screen<TForm_Kodowanie2>(ScreenRole::CodingKwp2000);
+    auto& assistant = program.screen<TForm_Pomocnik>(ScreenRole::CodingAssistant);
+    program.whileOpen(*program.menu().B_ZAAWANS3, coding, [&] {
+        save(coding.grab().toImage(), "coding-long");
+        QTimer::singleShot(1, [&] {
+            ASSERT_TRUE(waitUntil([&] { return assistant.isActiveWindow(); }));
+            save(over(coding, assistant), "coding-assistant");
+            assistant.byteFields()[4]->setFocus();
+            save(over(coding, assistant), "coding-assistant-byte4");
+            assistant.B_ANULUJ->click();
+        });
+        coding.B_POMOCNIK->click();
     });
     program.leaveMenu();
 }

@@ -10,20 +10,21 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "config/file_locations.h"
-#include "config/global_settings.h"
-#include "shell/main_form.h"
 #include "app/resume_screen.h"
 #include "app/shell.h"
 #include "app/status_screen.h"
+#include "config/file_locations.h"
+#include "config/global_settings.h"
 #include "config/window_sizes.h"
 #include "data/fault_texts.h"
 #include "data/label_files.h"
+#include "dispatch/session_context.h"
 #include "link/clock.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
-#include "dispatch/session_context.h"
+#include "shell/main_form.h"
 #include "support/demo_profile.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -133,6 +134,23 @@ public:
     MessageRecorder messages;
     std::unique_ptr<Shell> shell;
     bool started = false;
+};
+
+// A test of the program connected to one unit; the menu is left at the end.
+class ConnectedUnitTest : public ::testing::Test {
+protected:
+    void connect(const char* address, const char* way, std::string profile) {
+        program = std::make_unique<ScreenProgram>(
+            ProgramSetup{.connectionWay = way, .profile = std::move(profile)});
+        ASSERT_TRUE(program->started);
+        ASSERT_TRUE(program->connectTo(address));
+    }
+    const std::vector<MessageRequest>& messages() const { return program->messages.requests; }
+    void TearDown() override {
+        if (program && program->menu().isVisible()) program->leaveMenu();
+    }
+
+    std::unique_ptr<ScreenProgram> program;
 };
 
 }  // namespace hd::test

@@ -64,10 +64,15 @@ inline void click(QWidget& control) {
     }
 }
 
-// Types into the entry as the keyboard does, over what it held.
+// Types into the entry as the keyboard does, over what it held; an empty
+// text empties it with Backspace.
 inline void type(QLineEdit& entry, const QString& text) {
     entry.setFocus();
     entry.selectAll();
+    if (text.isEmpty()) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(&entry, &press);
+    }
     for (const QChar character : text) {
         QKeyEvent press(QEvent::KeyPress, character.unicode(), Qt::NoModifier, QString(character));
         QApplication::sendEvent(&entry, &press);
