@@ -9,14 +9,16 @@
 #include <cstdio>
 #include <exception>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/shell.h"
 #include "config/file_locations.h"
+#include "link/port_setting.h"
+#include "link/trace.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
-#include "app/shell.h"
-#include "link/port_setting.h"
 
 namespace {
 
@@ -73,7 +75,13 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption firstPaintOption(
         QStringLiteral("exit-after-first-paint"),
         QStringLiteral("Print the resident memory once the main screen is painted, then exit."));
+    const QCommandLineOption traceOption(
+        QStringLiteral("trace"),
+        QStringLiteral("Write every byte, DTR change and purge of the interface with its time "
+                       "into FILE, for a bug report."),
+        QStringLiteral("FILE"));
     parser.addOption(portOption);
+    parser.addOption(traceOption);
     parser.addOption(firstPaintOption);
     parser.process(application);
 
@@ -82,6 +90,16 @@ int main(int argc, char* argv[]) {
         port = parser.value(portOption).toStdString();
         if (!hd::parsePortSetting(*port)) {
             std::fprintf(stderr, "harmodyne: unknown port setting \"%s\"\n", port->c_str());
+            return 2;
+        }
+    }
+
+    std::unique_ptr<hd::ByteTrace> trace;
+    if (parser.isSet(traceOption)) {
+        const std::string path = parser.value(traceOption).toStdString();
+        trace = hd::ByteTrace::toFile(path);
+        if (!trace) {
+            std::fprintf(stderr, "harmodyne: cannot write the trace \"%s\"\n", path.c_str());
             return 2;
         }
     }
@@ -95,7 +113,7 @@ int main(int argc, char* argv[]) {
     hd::fileLocations().createWritableFolders();
 
     const QScreen* display = QGuiApplication::primaryScreen();
-    hd::Shell shell({display ? display->size() : QSize(), port});
+    hd::Shell shell({display ? display->size() : QSize(), port, trace.get()});
     if (!shell.start()) return 0;
     FirstPaintReport firstPaintReport;
     // The background covers the whole screen, so its paint starts the first frame.

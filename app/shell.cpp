@@ -7,12 +7,12 @@
 #include "config/config_keys.h"
 #include "config/file_locations.h"
 #include "config/global_settings.h"
-#include "shell/main_form.h"
-#include "shell/message_box.h"
-#include "shell/screen_library.h"
 #include "config/window_sizes.h"
 #include "dispatch/session_context.h"
 #include "screens/block_recorder.h"
+#include "shell/main_form.h"
+#include "shell/message_box.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {
@@ -82,6 +82,7 @@ bool Shell::start() {
 
     mainForm_ = std::make_unique<TForm1>(screens_);
     session_ = std::make_unique<SessionContext>(*mainForm_, screens_);
+    session_->setTrace(options_.trace);
     QObject::connect(mainForm_.get(), &TForm1::closing, [this] {
         // A recording under way is offered for saving, not dropped with the screens.
         blockRecorder().stop();

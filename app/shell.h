@@ -11,6 +11,7 @@
 
 namespace hd {
 
+class ByteTrace;
 class SessionContext;
 class TForm1;
 
@@ -18,6 +19,9 @@ struct ShellOptions {
     QSize displaySize;
     // A port setting that replaces the configured one for this run (--port).
     std::optional<std::string> portOverride;
+    // The protocol trace of this run (--trace), when one is written; it
+    // outlives the shell.
+    ByteTrace* trace = nullptr;
 };
 
 class Shell {

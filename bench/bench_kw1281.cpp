@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench/bench_trace.h"
 #include "link/connection.h"
 #include "link/kw1281_services.h"
 #include "sim/kw1281_unit_link.h"
@@ -58,7 +59,7 @@ bool raiseTesterPriority() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     std::string error;
     auto interface = hd::sim::demoInterface("", error);
     if (!interface) {
@@ -66,6 +67,7 @@ int main() {
         return 1;
     }
     hd::LinkPort port;
+    const auto trace = hd::bench::traceFromArguments(argc, argv, port);
     port.open(std::make_unique<hd::sim::SimPortBackend>(interface));
     const bool realTime = raiseTesterPriority();
     hd::DiagSession session;

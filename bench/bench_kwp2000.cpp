@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench_trace.h"
 #include "link/connection.h"
 #include "link/kwp2000_services.h"
 #include "link/kwp2000_transport.h"
@@ -87,7 +88,7 @@ bool measure(const char* name, hd::LinkPort& port, hd::DiagSession& session, int
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // The simulator's threads, started below, inherit this: their sleeps end
     // when due instead of up to 50 us late, which would count as our overhead.
     prctl(PR_SET_TIMERSLACK, 1UL);
@@ -98,6 +99,7 @@ int main() {
         return 1;
     }
     hd::LinkPort port;
+    const auto trace = hd::bench::traceFromArguments(argc, argv, port);
     port.open(std::make_unique<hd::sim::SimPortBackend>(interface));
 
     hd::DiagSession kLine;

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 namespace hd {
@@ -28,35 +29,39 @@ XdgFolders XdgFolders::fromEnvironment(const EnvironmentLookup& lookup) {
             xdgFolder(lookup, "XDG_DATA_HOME", ".local/share")};
 }
 
-FileLocations::FileLocations(const std::filesystem::path& programFile, bool programFolderWritable,
-                             const XdgFolders& xdg)
-    : programFolder_(programFile.parent_path()) {
-    const std::string name = programFile.stem().string();
+FileLocations::FileLocations(const ProgramFolders& folders, std::string_view programName,
+                             bool programFolderWritable, const XdgFolders& xdg)
+    : folders_(folders) {
+    const std::string name(programName);
     const std::string configName = name + ".ini";
     if (programFolderWritable) {
-        configFile_ = programFolder_ / configName;
-        dataFolder_ = programFolder_;
+        configFile_ = folders_.program / configName;
+        dataFolder_ = folders_.program;
     } else {
         configFile_ = xdg.configHome / name / configName;
         dataFolder_ = xdg.dataHome / name;
     }
 }
 
-FileLocations FileLocations::forRunningProgram() {
-    std::error_code error;
-    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-    const bool writable = !error && ::access(program.parent_path().c_str(), W_OK) == 0;
-    return FileLocations(program, writable, XdgFolders::fromEnvironment(std::getenv));
-}
+FileLocations::FileLocations(const std::filesystem::path& programFile, bool programFolderWritable,
+                             const XdgFolders& xdg)
+    : FileLocations(ProgramFolders::beside(programFile.parent_path()), programFile.stem().string(),
+                    programFolderWritable, xdg) {}
 
-std::filesystem::path FileLocations::besideProgram(std::string_view name) const {
-    return programFolder_ / name;
+FileLocations FileLocations::forRunningProgram(std::string_view programName) {
+    const ProgramFolders& folders = runningProgramFolders();
+    std::error_code error;
+    const std::string ownName =
+        std::filesystem::read_symlink("/proc/self/exe", error).filename().string();
+    const bool writable = ::access(folders.program.c_str(), W_OK) == 0;
+    return FileLocations(folders, programName.empty() ? std::string_view(ownName) : programName,
+                         writable, XdgFolders::fromEnvironment(std::getenv));
 }
 
 std::filesystem::path FileLocations::configFileToRead() const {
     std::error_code error;
     if (writesBesideProgram() || std::filesystem::exists(configFile_, error)) return configFile_;
-    return programFolder_ / configFile_.filename();
+    return folders_.readOnly / configFile_.filename();
 }
 
 std::filesystem::path FileLocations::writableFile(std::string_view name) const {

@@ -1,14 +1,17 @@
 #pragma once
-// Where the program's files live. Everything it reads (data files, label
-// folders, the screen resource libraries) lies beside the program. What it
-// writes (the configuration file, printouts, recordings) goes beside the
-// program too when that folder is writable; for an installed copy it goes to
-// the user's XDG configuration and data folders instead. No other code builds
-// these paths.
+// Where the program's files live. What it reads (data files, label folders,
+// help files, the screen resource libraries) lies beside the program, or for
+// an installed program in its share and library folders (data/program_folders.h).
+// What it writes (the configuration file, printouts, recordings) goes beside
+// the program too when that folder is writable; for an installed copy it goes
+// to the user's XDG configuration and data folders instead. No other code
+// builds these paths.
 
 #include <filesystem>
 #include <functional>
 #include <string_view>
+
+#include "data/program_folders.h"
 
 namespace hd {
 
@@ -26,32 +29,40 @@ struct XdgFolders {
 class FileLocations {
 public:
     FileLocations() = default;
+    // The program `programName` with its folders, the writability of its
+    // folder and the user's folders.
+    FileLocations(const ProgramFolders& folders, std::string_view programName,
+                  bool programFolderWritable, const XdgFolders& xdg);
+    // A program that has everything beside itself.
     FileLocations(const std::filesystem::path& programFile, bool programFolderWritable,
                   const XdgFolders& xdg);
-    // The running program, the writability of its folder and the environment.
-    static FileLocations forRunningProgram();
+    // The program `programName` in the running executable's folder ("harmodyne"
+    // for the command-line tool, which shares its configuration), as the
+    // folders and the environment find it.
+    static FileLocations forRunningProgram(std::string_view programName = {});
 
-    const std::filesystem::path& programFolder() const { return programFolder_; }
-    // A file or folder that the program reads, beside the program.
-    std::filesystem::path besideProgram(std::string_view name) const;
+    // The folder of the read-only files and label folders.
+    const std::filesystem::path& readOnlyFolder() const { return folders_.readOnly; }
+    // The folder of the screen resource libraries.
+    const std::filesystem::path& libraryFolder() const { return folders_.libraries; }
 
     // The configuration file: the program's name with ".ini", in the writable
     // configuration folder.
     const std::filesystem::path& configFile() const { return configFile_; }
     // The file to read the configuration from: the written one, or, before the
-    // user has one, the copy beside the program.
+    // user has one, the copy among the read-only files.
     std::filesystem::path configFileToRead() const;
 
     // A file or folder that the program writes ("Wydruki", "Parametry", ...).
     std::filesystem::path writableFile(std::string_view name) const;
-    bool writesBesideProgram() const { return dataFolder_ == programFolder_; }
+    bool writesBesideProgram() const { return dataFolder_ == folders_.program; }
 
     // Creates the user's folders when the files are written there. False when
     // that fails.
     bool createWritableFolders() const;
 
 private:
-    std::filesystem::path programFolder_;
+    ProgramFolders folders_;
     std::filesystem::path configFile_;
     std::filesystem::path dataFolder_;
 };

@@ -3,9 +3,9 @@
 // record with its companions, the session thread and the event dispatcher.
 // The screens reach it through sessionContext().
 
+#include "dispatch/dispatcher.h"
 #include "link/link_port.h"
 #include "record/diag_session.h"
-#include "dispatch/dispatcher.h"
 #include "session/session_thread.h"
 
 namespace hd {
@@ -35,6 +35,9 @@ public:
     EventDispatcher& dispatcher() { return dispatcher_; }
     bool runGoing() const { return thread_.running(); }
     bool portOpen() const { return port_.isOpen(); }
+    // Every byte, DTR change and purge of the interface goes into `trace`
+    // while it is set; set before the first run.
+    void setTrace(ByteTrace* trace) { port_.setTrace(trace); }
 
     // startSession: opens the interface again and, but for LinkOnly, starts a
     // run of the session thread. False, after the message, when the interface

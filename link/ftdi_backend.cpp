@@ -25,16 +25,32 @@ int msUntil(RealTimePoint deadline) {
 
 bool FtdiBackend::openMatchingDevice() {
     ftdi_device_list* devices = nullptr;
-    if (ftdi_usb_find_all(context_, &devices, 0, 0) <= 0) return false;
+    if (ftdi_usb_find_all(context_, &devices, 0, 0) <= 0) {
+        openFailure_ = "no FTDI device found on USB";
+        return false;
+    }
     bool found = false;
+    openFailure_ = "no FTDI device described \"" + description_ + "\"";
     for (ftdi_device_list* d = devices; d && !found; d = d->next) {
         char description[256] = {};
-        if (!description_.empty() &&
-            (ftdi_usb_get_strings(context_, d->dev, nullptr, 0, description, sizeof description,
-                                  nullptr, 0) < 0 ||
-             description_ != description))
+        char serial[128] = {};
+        if (ftdi_usb_get_strings(context_, d->dev, nullptr, 0, description, sizeof description,
+                                 serial, sizeof serial) < 0) {
+            // Reading the strings opens the device: without the right to, say so.
+            openFailure_ = std::string("cannot open the FTDI device (") +
+                           ftdi_get_error_string(context_) +
+                           "): without the udev rule, only root may open it";
             continue;
+        }
+        if (!description_.empty() && description_ != description) continue;
         found = ftdi_usb_open_dev(context_, d->dev) == 0;
+        if (!found) {
+            openFailure_ = std::string("cannot open the FTDI device \"") + description +
+                           "\": " + ftdi_get_error_string(context_);
+            continue;
+        }
+        openedDescription_ = description;
+        openedSerial_ = serial;
     }
     ftdi_list_free(&devices);
     return found;
@@ -50,8 +66,19 @@ bool FtdiBackend::open() {
                             ftdi_setflowctrl(context_, SIO_DISABLE_FLOW_CTRL) == 0 &&
                             ftdi_set_latency_timer(context_, kLatencyMs) == 0 &&
                             ftdi_setrts(context_, 0) == 0 && ftdi_setdtr(context_, 1) == 0;
+    if (opened_ && !configured)
+        openFailure_ =
+            std::string("cannot set up the FTDI device: ") + ftdi_get_error_string(context_);
     if (!configured) close();
     return configured;
+}
+
+PortDescription FtdiBackend::describe() const {
+    PortDescription description{"usb", openedDescription_, openedSerial_, {}};
+    unsigned char latency = 0;
+    if (opened_ && ftdi_get_latency_timer(context_, &latency) == 0)
+        description.latencyTimerMs = latency;
+    return description;
 }
 
 void FtdiBackend::close() {

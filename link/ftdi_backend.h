@@ -21,6 +21,10 @@ public:
     int readSome(std::span<uint8_t> buffer, RealTimePoint deadline) override;
     void purge() override;
     bool setDtr(bool active) override;
+    // The opened device's description and serial number, and the latency timer
+    // read back from the chip.
+    PortDescription describe() const override;
+    std::string openFailure() const override { return openFailure_; }
 
 private:
     bool openMatchingDevice();
@@ -28,6 +32,9 @@ private:
     std::string description_;
     ftdi_context* context_ = nullptr;
     bool opened_ = false;
+    std::string openedDescription_;
+    std::string openedSerial_;
+    std::string openFailure_;
 };
 
 }  // namespace hd

@@ -11,9 +11,13 @@ LinkPort::~LinkPort() {
     close();
 }
 
-bool LinkPort::open(std::unique_ptr<PortBackend> backend) {
+bool LinkPort::open(std::unique_ptr<PortBackend> backend, std::string* failure) {
     close();
-    if (!backend || !backend->open()) return false;
+    if (!backend) return false;
+    if (!backend->open()) {
+        if (failure) *failure = backend->openFailure();
+        return false;
+    }
     backend_ = std::move(backend);
     return true;
 }
@@ -59,7 +63,9 @@ int LinkPort::writeByte(uint8_t byte, int64_t timeoutMs) {
 
 void LinkPort::purge() {
     received_.clear();
-    if (backend_) backend_->purge();
+    if (!backend_) return;
+    if (trace_) trace_->purge();
+    backend_->purge();
 }
 
 void LinkPort::setDtr(bool active) {

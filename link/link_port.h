@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 
 #include "link/port_backend.h"
 #include "link/trace.h"
@@ -20,13 +21,19 @@ public:
     LinkPort& operator=(const LinkPort&) = delete;
 
     // Closes a backend that is open, then opens this one. False when it cannot be
-    // opened (the port is then closed).
-    bool open(std::unique_ptr<PortBackend> backend);
+    // opened (the port is then closed), with the backend's reason in `failure`.
+    bool open(std::unique_ptr<PortBackend> backend, std::string* failure = nullptr);
     void close();
     bool isOpen() const { return backend_ != nullptr; }
+    // The device behind the open port; empty when none is open.
+    PortDescription describe() const { return backend_ ? backend_->describe() : PortDescription{}; }
 
-    // Every byte and DTR change is written to the trace while one is set.
+    // Every byte, DTR change and purge is written to the trace while one is set.
     void setTrace(ByteTrace* trace) { trace_ = trace; }
+    // A line of text in the trace, when one is set.
+    void noteInTrace(std::string_view text) {
+        if (trace_) trace_->note(text);
+    }
 
     // 0 when all `count` bytes came within the time-out, -3 when not, -2 when
     // the device failed, -1 when the port is not open.

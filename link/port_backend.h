@@ -7,11 +7,21 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
 
 #include "link/clock.h"
 
 namespace hd {
+
+// What the interface's self-test reports about the device behind a port.
+struct PortDescription {
+    std::string backend;                // "usb", "tty", "rfc2217", "demo"
+    std::string device;                 // USB description, device path, HOST:PORT, vehicle profile
+    std::string serialNumber;           // of a USB device
+    std::optional<int> latencyTimerMs;  // of the FTDI chip, as read back
+};
 
 class PortBackend {
 public:
@@ -34,6 +44,12 @@ public:
 
     // Switches DTR, in order with the bytes written before it.
     virtual bool setDtr(bool active) = 0;
+
+    // The device, for the self-test.
+    virtual PortDescription describe() const { return {}; }
+    // Why the last open() failed, for a person; empty when nothing more is
+    // known than that it failed.
+    virtual std::string openFailure() const { return {}; }
 };
 
 }  // namespace hd

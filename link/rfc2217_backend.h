@@ -21,6 +21,9 @@ public:
     int readSome(std::span<uint8_t> buffer, RealTimePoint deadline) override;
     void purge() override;
     bool setDtr(bool active) override;
+    PortDescription describe() const override {
+        return {"rfc2217", host_ + ":" + std::to_string(port_), {}, {}};
+    }
 
 private:
     bool connectSocket();

@@ -1,14 +1,27 @@
 #pragma once
-// A timestamped trace of every byte and DTR change crossing a port: what a user
-// attaches to a bug report. Lines look like
+// A timestamped trace of every byte, DTR change and purge crossing a port:
+// what a user attaches to a bug report. Lines look like
 //   "   12.345678 >  03 04 01 08"   (to the interface)
 //   "   12.349001 <  55 01 8A"      (from the interface)
 //   "   12.350000 DTR inactive"
+//   "   12.350100 PURGE"
+// with the protocol time in seconds to the microsecond.
+//
+// The protocol's thread only notes the time and copies the bytes into a buffer;
+// a thread of the trace's own formats and writes them, so that the byte timing
+// of the link does not wait for the disk.
 
+#include <condition_variable>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <mutex>
 #include <ostream>
 #include <span>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 namespace hd {
 
@@ -16,15 +29,56 @@ enum class TraceDirection { ToInterface, FromInterface };
 
 class ByteTrace {
 public:
-    explicit ByteTrace(std::ostream& out) : out_(out) {}
+    explicit ByteTrace(std::ostream& out);
+    // Writes what is still buffered.
+    ~ByteTrace();
+    ByteTrace(const ByteTrace&) = delete;
+    ByteTrace& operator=(const ByteTrace&) = delete;
+
+    // A trace into a new file; nullptr when it cannot be created.
+    static std::unique_ptr<ByteTrace> toFile(const std::filesystem::path& path);
+
     void bytes(TraceDirection direction, std::span<const uint8_t> data);
     void dtr(bool active);
-    void note(const char* text);
+    void purge();
+    void note(std::string_view text);
+
+    // Returns once everything traced so far has been written and flushed.
+    void flush();
 
 private:
-    void stamp();
-    std::mutex mutex_;
+    enum class Kind : uint8_t { ToInterface, FromInterface, DtrActive, DtrInactive, Purge, Note };
+    struct Entry {
+        int64_t atNs;
+        Kind kind;
+        uint32_t size;  // bytes of the entry's payload
+    };
+    // The entries with their payloads one after the other.
+    struct Batch {
+        std::vector<Entry> entries;
+        std::vector<uint8_t> payload;
+        bool empty() const { return entries.empty(); }
+        void clear() {
+            entries.clear();
+            payload.clear();
+        }
+    };
+
+    void record(Kind kind, std::span<const uint8_t> payload);
+    void writeLoop();
+    void write(const Batch& batch);
+
+    std::unique_ptr<std::ofstream> file_;
     std::ostream& out_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable written_;
+    Batch pending_;
+    uint64_t recorded_ = 0;     // entries handed over so far
+    uint64_t writtenUpTo_ = 0;  // of them, written and flushed
+    bool flushWanted_ = false;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 }  // namespace hd

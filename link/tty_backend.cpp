@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "link/fd_io.h"
@@ -37,7 +40,11 @@ TtyLineControl TtyLineControl::kernel() {
 bool TtyBackend::open() {
     close();
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) return false;
+    if (fd_ < 0) {
+        openFailure_ = path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    openFailure_.clear();
     termios settings{};
     if (tcgetattr(fd_, &settings) != 0) {
         close();
@@ -59,6 +66,17 @@ bool TtyBackend::open() {
     ioctl(fd_, TIOCMBIC, &rts);
     setDtr(true);
     return true;
+}
+
+PortDescription TtyBackend::describe() const {
+    PortDescription description{"tty", path_, {}, {}};
+    // The kernel's FTDI driver shows the chip's latency timer beside the device.
+    std::error_code error;
+    const auto device = std::filesystem::canonical(path_, error).filename();
+    std::ifstream latency("/sys/class/tty" / device / "device/latency_timer");
+    int ms = 0;
+    if (!error && latency >> ms) description.latencyTimerMs = ms;
+    return description;
 }
 
 void TtyBackend::close() {

@@ -33,6 +33,10 @@ public:
     // Waits until the driver has sent the bytes written before it: the
     // interface would take a command packet that DTR overtook as K-line bytes.
     bool setDtr(bool active) override;
+    // The device path, with the latency timer of a USB serial chip whose
+    // driver shows it.
+    PortDescription describe() const override;
+    std::string openFailure() const override { return openFailure_; }
 
 private:
     bool drainOutput(RealTimePoint deadline) const;
@@ -40,6 +44,7 @@ private:
     std::string path_;
     TtyLineControl line_;
     int fd_ = -1;
+    std::string openFailure_;
 };
 
 }  // namespace hd

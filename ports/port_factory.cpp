@@ -35,11 +35,13 @@ bool openLinkPort(LinkPort& port, std::string_view setting, std::string* error) 
     if (!parsed) {
         reason = "unknown port setting \"" + std::string(setting) + "\"";
     } else {
-        opened = port.open(makeBackend(*parsed, reason));
+        auto backend = makeBackend(*parsed, reason);
+        if (backend) opened = port.open(std::move(backend), &reason);
         if (!opened && reason.empty())
             reason = "cannot open the interface \"" + std::string(setting) + "\"";
     }
     if (!opened) port.close();
+    port.noteInTrace(opened ? "port " + std::string(setting) + " opened" : reason);
     if (error) *error = reason;
     return opened;
 }

@@ -78,7 +78,7 @@ TForm_Adaptacje::TForm_Adaptacje()
           QStringLiteral("NOWA WARTOŚĆ ADAPTACJI POWINNA MIEŚCIĆ SIĘ W PRZEDZIALE (0-65535)"),
           Panel, {.colour = kLabelColour})),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
-      shownTexts_(fileLocations().programFolder()) {
+      shownTexts_(fileLocations().readOnlyFolder()) {
     setGroupPanels(groupPanels());
     E_KANAL->setLimits(0, kHighestChannel);
     E_NOWA->setLimits(0, kHighestValue);
@@ -137,7 +137,7 @@ void TForm_Adaptacje::FormShow() {
     E_NOWA->clear();
     writeRequest(Kw1281ReadAdaptation, Kwp2000StartAdaptation);
     labelFile_ =
-        labelFilePath(P_IDENT->text().toStdString(), ".adp", fileLocations().programFolder());
+        labelFilePath(P_IDENT->text().toStdString(), ".adp", fileLocations().readOnlyFolder());
 }
 
 void TForm_Adaptacje::FormClose() {

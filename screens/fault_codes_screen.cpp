@@ -125,7 +125,7 @@ void TForm_Kody::setDetailsAvailable(bool available) {
 }
 
 void TForm_Kody::handleEvent(uint8_t code, const EventResults& results) {
-    const std::filesystem::path& programFolder = fileLocations().programFolder();
+    const std::filesystem::path& programFolder = fileLocations().readOnlyFolder();
     const FaultList& faults = results.faults;
     switch (code) {
         case EvKw1281Faults:

@@ -84,7 +84,7 @@ TForm_Parametry4::TForm_Parametry4()
                                 })),
       L_ONOFF(makePlate(QStringLiteral("L_ONOFF"), Panel)),
       B_DOWN(new ShapeButton(QStringLiteral("B_DOWN"), {}, Panel)),
-      shownTexts_(fileLocations().programFolder()) {
+      shownTexts_(fileLocations().readOnlyFolder()) {
     setGroupPanels(rowPanels());
     L_ONOFF->hide();
     connect(B_DOWN, &QAbstractButton::clicked, this, [this] { stepBlock(-1); });
@@ -169,7 +169,7 @@ void TForm_Parametry4::findLabelFile() {
     SessionContext& context = sessionContext();
     const auto* menu = findScreen<FunctionMenuTarget>(context.screens(), ScreenRole::FunctionMenu);
     labels_.find(menu ? menu->panelText(MenuPanel::PartNumber).toStdString() : std::string(),
-                 fileLocations().programFolder());
+                 fileLocations().readOnlyFolder());
 }
 
 void TForm_Parametry4::B_BLOKClick() {

@@ -46,7 +46,7 @@ TForm_TestyElementow2::TForm_TestyElementow2()
       CB_TESTY(new QComboBox(Panel)),
       B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kStart, Panel)),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)),
-      shownTexts_(fileLocations().programFolder()) {
+      shownTexts_(fileLocations().readOnlyFolder()) {
     setGroupPanels(groupPanels());
     CB_TESTY->setObjectName(QStringLiteral("CB_TESTY"));
     CB_TESTY->setFont(QFont(QStringLiteral("Arial")));
@@ -98,7 +98,7 @@ void TForm_TestyElementow2::prepareSelectiveTest(const QString& partNumber) {
     B_TEST->setText(kExecute);
     B_TEST->setEnabled(false);
     Label->setText(QStringLiteral("Wybierz element do testowania"));
-    const std::filesystem::path& programFolder = fileLocations().programFolder();
+    const std::filesystem::path& programFolder = fileLocations().readOnlyFolder();
     const auto file = labelFilePath(partNumber.toStdString(), ".sel", programFolder);
     selection_ = file ? readTestSelection(*file) : TestSelection{};
     chosenElement_ = 0;
@@ -187,7 +187,7 @@ void TForm_TestyElementow2::handleEvent(uint8_t code, const EventResults& result
 void TForm_TestyElementow2::showElement(uint32_t element, bool obdCodeFormat) {
     if (endsOutputTests(element)) return showEnd();
     CB_TESTY->setEditText(QString::fromStdString(testedElementName(
-        element, OutputTestScreen::Kwp2000, obdCodeFormat, fileLocations().programFolder())));
+        element, OutputTestScreen::Kwp2000, obdCodeFormat, fileLocations().readOnlyFolder())));
 }
 
 void TForm_TestyElementow2::showEnd() {

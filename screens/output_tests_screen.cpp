@@ -88,7 +88,7 @@ void TForm_TestElementow::handleEvent(uint8_t code, const EventResults& results)
         return;
     }
     showLine(QString::fromStdString(testedElementName(element, OutputTestScreen::Kw1281, false,
-                                                      fileLocations().programFolder())));
+                                                      fileLocations().readOnlyFolder())));
 }
 
 // The one line fills the box, its text centred from top to bottom.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "config/file_locations.h"
-#include "shell/message_box.h"
 #include "config/window_sizes.h"
+#include "shell/message_box.h"
 
 namespace hd {
 
@@ -53,7 +53,7 @@ bool loadScreenLibrary(std::string_view name) {
     const auto size = std::ranges::find(kWindowSizes, name, &WindowSize::libraryName);
     const auto result = size == kWindowSizes.end()
                             ? ScreenLibrary::LoadResult::LibraryMissing
-                            : screenLibrary().load(fileLocations().programFolder(), *size);
+                            : screenLibrary().load(fileLocations().libraryFolder(), *size);
     switch (result) {
         case ScreenLibrary::LoadResult::Loaded:
             return true;

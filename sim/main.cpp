@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -51,7 +50,7 @@ int usage() {
            "[--inject UNIT:KEY[=VALUE]]... [--once]\n"
            "  --port N        TCP port on 127.0.0.1 (default: a free port, printed)\n"
            "  --profile FILE  vehicle profile (default: the demo vehicle)\n"
-           "  --trace FILE    write a timestamped trace of every byte and DTR change\n"
+           "  --trace FILE    write a timestamped trace of every byte, DTR change and purge\n"
            "  --time-scale F  run protocol time F times faster than real time\n"
            "  --inject UNIT:KEY[=VALUE]\n"
            "                  inject a fault into KW1281 unit UNIT (two hex digits) or into\n"
@@ -100,15 +99,13 @@ int main(int argc, char** argv) {
         std::cerr << "harmodyne-sim: " << error << '\n';
         return 1;
     }
-    std::ofstream traceFile;
     std::unique_ptr<hd::ByteTrace> trace;
     if (!tracePath.empty()) {
-        traceFile.open(tracePath);
-        if (!traceFile) {
+        trace = hd::ByteTrace::toFile(tracePath);
+        if (!trace) {
             std::cerr << "harmodyne-sim: cannot write the trace " << tracePath << '\n';
             return 1;
         }
-        trace = std::make_unique<hd::ByteTrace>(traceFile);
     }
     hd::sim::Rfc2217Server server(*interface, trace.get());
     if (!server.listen(static_cast<uint16_t>(port))) {

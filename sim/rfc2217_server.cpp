@@ -119,7 +119,11 @@ void Rfc2217Server::serveClient(int client, const std::atomic<bool>& stop) {
                  if (trace_) trace_->dtr(active);
                  interface_.hostSetDtr(active);
              }
-             if (command == com::PURGE_DATA) interface_.hostPurge();
+             if (command == com::PURGE_DATA) {
+                 flushData();
+                 if (trace_) trace_->purge();
+                 interface_.hostPurge();
+             }
              // Every setting is confirmed with its server code, as the client waits for it.
              appendComPort(replies, static_cast<uint8_t>(command + com::SERVER_OFFSET), value);
          }});

@@ -210,15 +210,19 @@ void SimInterface::relayToKLine(uint8_t byte, ProtocolDuration writtenAt) {
     // echo) and the unit, if one is connected, receives it: both once its ten
     // bits have gone out, after the bytes before it. The unit learns when that
     // was, so that its answer keeps its timing however late its thread wakes.
-    const bool echo = !vehicle_->interfaceFaults.dropEchoes.contains(relayedBytes_++);
+    const InterfaceFaults& faults = vehicle_->interfaceFaults;
+    const bool echo = !faults.dropEchoes.contains(relayedBytes_++);
+    const bool echoAtOnce = echo && faults.echoDelay.count() == 0;
     kLineFreeAt_ = std::max(kLineFreeAt_, writtenAt) + kKLineByteTime;
     const ProtocolDuration arrival = kLineFreeAt_;
-    schedule(arrival - clock::now(), [this, byte, echo, arrival] {
+    const uint8_t data[] = {byte};
+    schedule(arrival - clock::now(), [this, data, echoAtOnce, arrival] {
         markLineActivity();
-        const uint8_t data[] = {byte};
-        if (echo) toHost(data);
-        if (kLine_) kLine_->fromTester(byte, arrival);
+        if (echoAtOnce) toHost(data);
+        if (kLine_) kLine_->fromTester(data[0], arrival);
     });
+    if (echo && !echoAtOnce)
+        schedule(arrival + faults.echoDelay - clock::now(), [this, data] { toHost(data); });
 }
 
 void SimInterface::markLineActivity() {

@@ -1,11 +1,9 @@
 #include "sim/sim_port_backend.h"
 
-#include <unistd.h>
-
-#include <filesystem>
 #include <map>
 #include <mutex>
 
+#include "data/program_folders.h"
 #include "link/transfer_result.h"
 
 namespace hd::sim {
@@ -30,9 +28,7 @@ bool SimPortBackend::setDtr(bool active) {
 }
 
 std::string defaultDemoProfilePath() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return (error ? std::filesystem::path(".") : exe.parent_path()) / "demo-vehicle.json";
+    return runningProgramFolders().readOnly / "demo-vehicle.json";
 }
 
 std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error) {

@@ -21,6 +21,9 @@ public:
     int readSome(std::span<uint8_t> buffer, RealTimePoint deadline) override;
     void purge() override { interface_->hostPurge(); }
     bool setDtr(bool active) override;
+    PortDescription describe() const override {
+        return {"demo", interface_->vehicle().name, {}, {}};
+    }
 
 private:
     std::shared_ptr<SimInterface> interface_;
@@ -32,7 +35,7 @@ private:
 // the reason in `error`, when the profile cannot be read.
 std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error);
 
-// Where the demo vehicle's profile lies: beside the executable.
+// Where the demo vehicle's profile lies: among the read-only files.
 std::string defaultDemoProfilePath();
 
 }  // namespace hd::sim

@@ -47,6 +47,8 @@ void readInterfaceFaults(const json& faults, InterfaceFaults& into) {
         into.silentAfterReports = count(faults.at("silentAfterReports"), "silentAfterReports");
     for (const json& index : faults.value("dropEchoes", json::array()))
         into.dropEchoes.insert(count(index, "dropEchoes"));
+    if (faults.contains("echoDelayMs"))
+        into.echoDelay = std::chrono::milliseconds(count(faults.at("echoDelayMs"), "echoDelayMs"));
 }
 
 void readKw1281Units(const json& units, Vehicle& into) {

@@ -2,6 +2,7 @@
 // A simulated vehicle: the control units on its K-line and CAN bus, the old
 // unit that answers with blink codes, and faults to inject into the interface.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,6 +21,8 @@ struct InterfaceFaults {
     std::set<unsigned> corruptReports;  // indexes (from 0) of reports sent with a bad checksum
     std::optional<unsigned> silentAfterReports;  // the interface goes dead after this many reports
     std::set<unsigned> dropEchoes;  // indexes (from 0) of relayed K-line bytes sent without echo
+    // Every echo comes this much later, as behind a chip left at a long latency timer.
+    std::chrono::milliseconds echoDelay{0};
 };
 
 struct Vehicle {

@@ -72,6 +72,7 @@ TEST(KLineConnection, TheComplementOfKeyByte2FollowsIt) {
     link.port().setTrace(&trace);
     ASSERT_EQ(link.connect(0x17), 2);
     link.port().setTrace(nullptr);
+    trace.flush();
     const std::string lines = text.str();
     const size_t keyByte2 = lines.find("<  8A");
     ASSERT_NE(keyByte2, std::string::npos) << lines;

@@ -20,7 +20,7 @@ using nlohmann::json;
 using test::waitUntil;
 
 std::string elementName(uint32_t element, OutputTestScreen screen) {
-    return testedElementName(element, screen, false, fileLocations().programFolder());
+    return testedElementName(element, screen, false, fileLocations().readOnlyFolder());
 }
 
 std::string text(const QLabel* label) {

@@ -22,6 +22,7 @@ ExitStatus runCommand(CommandContext& context) {
         {"output-tests", outputTestsCommand},
         {"scan", scanCommand},
         {"slow-codes", slowCodesCommand},
+        {"interface-test", interfaceTestCommand},
     };
     return handlers.at(context.line.command)(context);
 }

@@ -61,5 +61,6 @@ ExitStatus adaptationCommand(CommandContext& context);
 ExitStatus outputTestsCommand(CommandContext& context);
 ExitStatus scanCommand(CommandContext& context);
 ExitStatus slowCodesCommand(CommandContext& context);
+ExitStatus interfaceTestCommand(CommandContext& context);
 
 }  // namespace hd::cli

@@ -35,6 +35,7 @@ const std::vector<CommandSpec>& commandSpecs() {
         {"extended-id", 1, 1, {}, {}},
         {"scan", 0, kMaxScanAddresses, {}, {"--faults"}},
         {"slow-codes", 1, 1, {"--time"}, {"--join-kl"}},
+        {"interface-test", 0, 0, {}, {}},
     };
     return specs;
 }
@@ -89,6 +90,8 @@ CommandLine parseCommandLine(std::span<const std::string> args) {
             line.method = value();
         } else if (arg == "--time-scale") {
             line.timeScale = parseTimeScale(value());
+        } else if (arg == "--trace") {
+            line.tracePath = value();
         } else if (arg == "--simulated-time") {
             line.simulatedTime = true;
         } else if (arg.starts_with("--")) {
@@ -137,13 +140,16 @@ uint32_t parseNumber(std::string_view text, uint32_t min, uint32_t max, std::str
 }
 
 const char* usageText() {
-    return R"(Użycie: harmodyne-cli [--port PORT] [--method kwp|can|both] [--json] [--time-scale F] POLECENIE ...
+    return R"(Użycie: harmodyne-cli [--port PORT] [--method kwp|can|both] [--json] [--time-scale F]
+                     [--trace PLIK] POLECENIE ...
   --port PORT       usb, usb:OPIS, tty:URZĄDZENIE, rfc2217://HOST:PORT, demo, demo:PLIK
                     (domyślnie "Port" z pliku konfiguracji, inaczej usb)
   --method          sposób połączenia: kwp (Tylko KWP), can (Tylko CAN), both (CAN i KWP)
                     (domyślnie "Sposób" z pliku konfiguracji, inaczej CAN i KWP)
   --json            wynik jako jeden dokument JSON
   --time-scale F    czas protokołu F razy szybszy (tylko z portem demo)
+  --trace PLIK      ślad protokołu do zgłoszenia błędu: każdy bajt w obu kierunkach,
+                    każda zmiana DTR i każde czyszczenie bufora z czasem w mikrosekundach
 Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   identify ADRES
   faults ADRES
@@ -159,9 +165,12 @@ Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   extended-id ADRES
   scan [--faults] [ADRES ...]
   slow-codes read|clear [--time 5|10|15] [--join-kl]
+  interface-test    sprawdza interfejs: urządzenie, czas echa bajtu linii K przy aktywnym
+                    DTR i przyjęcie pakietu polecenia (ostrzega przy zbyt wolnym echu)
   --csv PLIK        odczyty zapisane również jako tabela CSV dla arkusza kalkulacyjnego
                     (czas w sekundach od pierwszego zapytania, kolumna na każdą wartość)
-Kody wyjścia: 0 wykonano, 1 sterownik odmówił, 2 brak odpowiedzi lub utrata połączenia,
+Kody wyjścia: 0 wykonano, 1 sterownik odmówił, 2 brak odpowiedzi lub utrata połączenia
+  (interface-test: brak echa lub pakiet polecenia nieprzyjęty),
   3 nie udało się otworzyć interfejsu, 64 nieprawidłowe użycie,
   73 nie udało się zapisać pliku.
 )";

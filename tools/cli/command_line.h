@@ -1,6 +1,7 @@
 #pragma once
 // The command line of harmodyne-cli:
-//   harmodyne-cli [--port SPEC] [--method kwp|can|both] [--json] [--time-scale F] COMMAND ARGS
+//   harmodyne-cli [--port SPEC] [--method kwp|can|both] [--json] [--time-scale F]
+//                 [--trace FILE] COMMAND ARGS
 // The global options may stand anywhere; every other option belongs to the
 // command, which names the ones it takes.
 
@@ -18,6 +19,8 @@ struct CommandLine {
     std::optional<std::string> port;
     std::optional<std::string> method;
     std::optional<double> timeScale;
+    // Every byte, DTR change and purge of the port into this file.
+    std::optional<std::string> tracePath;
     // --simulated-time, left out of the usage text: the demo port on simulated
     // protocol time (link/clock.h), for tests that must not depend on the load.
     bool simulatedTime = false;

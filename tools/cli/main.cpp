@@ -4,11 +4,13 @@
 
 #include <exception>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "config/file_locations.h"
+#include "data/program_folders.h"
 #include "link/clock.h"
+#include "link/trace.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/run_settings.h"
 
@@ -25,13 +27,21 @@ int run(const std::vector<std::string>& args) {
     if (line.timeScale) hd::clock::setScale(*line.timeScale);
     if (line.simulatedTime) hd::clock::useSimulatedTime(true);
 
+    std::unique_ptr<hd::ByteTrace> trace;
+    if (line.tracePath) {
+        trace = hd::ByteTrace::toFile(*line.tracePath);
+        if (!trace)
+            throw CommandFailure(ExitCannotWrite,
+                                 "Nie można zapisać pliku śladu: " + *line.tracePath);
+    }
+
     Output out(line.json);
     // Attempt lines are for a person watching; a script reads the document.
     SessionDriver driver(settings, [&out](const std::string& text) {
         if (!out.json()) std::cerr << text << std::endl;
     });
-    CommandContext context{line, driver, out,
-                           hd::FileLocations::forRunningProgram().programFolder()};
+    driver.setTrace(trace.get());
+    CommandContext context{line, driver, out, hd::runningProgramFolders().readOnly};
     const ExitStatus status = runCommand(context);
     out.finish();
     return status;

@@ -1,9 +1,5 @@
 #include "tools/cli/run_settings.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
-
 #include "config/config_keys.h"
 #include "config/file_locations.h"
 #include "link/port_setting.h"
@@ -43,11 +39,7 @@ RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config
 }
 
 ConfigFile loadProgramConfiguration() {
-    const FileLocations own = FileLocations::forRunningProgram();
-    const std::filesystem::path program = own.programFolder() / "harmodyne";
-    const bool writable = ::access(own.programFolder().c_str(), W_OK) == 0;
-    const FileLocations locations(program, writable, XdgFolders::fromEnvironment(std::getenv));
-    return ConfigFile::load(locations.configFileToRead());
+    return ConfigFile::load(FileLocations::forRunningProgram("harmodyne").configFileToRead());
 }
 
 }  // namespace hd::cli

@@ -60,9 +60,10 @@ SessionDriver::~SessionDriver() {
 
 void SessionDriver::openInterface() {
     session_->sessionMode = SessionModeNone;
-    if (!openLinkPort(port_, settings_.port))
-        throw CommandFailure(ExitInterfaceFailed,
-                             std::string(kPortFailedMessage) + "\nPort: " + settings_.port);
+    std::string reason;
+    if (!openLinkPort(port_, settings_.port, &reason))
+        throw CommandFailure(ExitInterfaceFailed, std::string(kPortFailedMessage) +
+                                                      "\nPort: " + settings_.port + "\n" + reason);
 }
 
 void SessionDriver::startRun(uint8_t address, uint8_t kLineFirst, SessionMode mode) {

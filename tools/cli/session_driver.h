@@ -40,8 +40,15 @@ public:
     SessionDriver(const SessionDriver&) = delete;
     SessionDriver& operator=(const SessionDriver&) = delete;
 
-    // Opens the interface without starting a run. Throws when it cannot.
+    // Every byte, DTR change and purge of the interface goes into `trace`
+    // while it is set; it must outlive the driver.
+    void setTrace(ByteTrace* trace) { port_.setTrace(trace); }
+
+    // Opens the interface without starting a run. Throws when it cannot, with
+    // the reason in the message.
     void openInterface();
+    // The interface, for the self-test, which uses it without a run.
+    LinkPort& port() { return port_; }
 
     // Connects to `address` by the retry rule and returns once the unit is
     // identified and its link idle. Throws when every attempt fails.
