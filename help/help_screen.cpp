@@ -115,7 +115,7 @@ QComboBox& TForm_Pomoc::filter(HelpColumn column) const {
 }
 
 void TForm_Pomoc::openIndex() {
-    index_ = std::make_unique<HelpIndex>(fileLocations().besideProgram(kHelpIndexFile));
+    index_ = std::make_unique<HelpIndex>(fileLocations().readOnlyFolder() / kHelpIndexFile);
     fillAllFilters();
 }
 
@@ -233,14 +233,14 @@ void TForm_Pomoc::B_POKAZClick() {
     const std::string_view contentFile = helpContentFileForMake(text(HelpColumn::Make));
     std::ifstream content;
     if (!contentFile.empty())
-        content.open(fileLocations().besideProgram(contentFile), std::ios::binary);
+        content.open(fileLocations().readOnlyFolder() / contentFile, std::ios::binary);
     if (!content.is_open()) {
         Info->hide();
         showMessage(QStringLiteral("Błąd"), QStringLiteral("Błąd odczytu bazy danych!"),
                     QMessageBox::Critical);
         return;
     }
-    const std::filesystem::path pictures = fileLocations().besideProgram(kHelpPictureFolder);
+    const std::filesystem::path pictures = fileLocations().readOnlyFolder() / kHelpPictureFolder;
     readHelpEntry(content, topicMarker, heading,
                   [&](const std::string& line) { return ScrollBox->drawLine(line, pictures); });
     Info->hide();

@@ -235,7 +235,7 @@ void TForm_Autodetekcja::handleEvent(uint8_t code, const EventResults& results) 
 void TForm_Autodetekcja::appendReportBlock(const EventResults& results, bool faultsRead) {
     const FaultRecordView faults = results.faults.view();
     appendScanReportBlock(results.identification, faultsRead ? &faults : nullptr,
-                          fileLocations().programFolder(), reportLines_);
+                          fileLocations().readOnlyFolder(), reportLines_);
     IdentificationTextTarget* report = reportScreen();
     if (report && report->visibleFlag()) report->prepareForScanReport(toQStringList(reportLines_));
 }

@@ -18,8 +18,11 @@ tools/setup.sh
 DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends \
   debootstrap lintian desktop-file-utils >/dev/null
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
-  -DHARMODYNE_TESTS=OFF >/dev/null
+# A build folder of its own unless one is given; the package installs below
+# /usr whatever prefix the build was made for.
+[ -f "$build/CMakeCache.txt" ] ||
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+    -DHARMODYNE_TESTS=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)"
 rm -f "$build"/harmodyne_*.deb
 (cd "$build" && cpack -G DEB)
