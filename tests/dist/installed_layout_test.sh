@@ -17,7 +17,8 @@ chmod -R a-w "$prefix"  # as an installation in /usr is for a user
 # Only the three programs go to bin; none of the tests or benchmarks.
 programs=$(ls "$prefix/bin" | tr '\n' ' ')
 [ "$programs" = "harmodyne harmodyne-cli harmodyne-sim " ] || fail "bin holds: $programs"
-for file in share/harmodyne/Codes.dat share/harmodyne/demo-vehicle.json \
+for file in share/harmodyne/Codes.dat share/harmodyne/demo-vehicle.json share/harmodyne/Help.db \
+            share/harmodyne/Rysunki \
             share/harmodyne/Etykiety share/applications/harmodyne.desktop \
             share/icons/hicolor/scalable/apps/harmodyne.svg share/man/man1/harmodyne-cli.1.gz \
             lib/udev/rules.d/60-harmodyne-interface.rules; do
