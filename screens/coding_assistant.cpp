@@ -211,7 +211,7 @@ void TForm_Pomocnik::FormShow() {
     if (!menu) return;
     const auto file = labelFilePath(menu->panelText(MenuPanel::PartNumber).toStdString(),
                                     std::to_string(byteCount) + std::string(kLongCodingSuffix),
-                                    fileLocations().programFolder());
+                                    fileLocations().readOnlyFolder());
     if (file) loadDescription(*file);
 }
 
@@ -246,7 +246,8 @@ void TForm_Pomocnik::B_WCZYTAJClick() {
     const QString file = chooseFile({
         .kind = FileDialogRequest::Kind::Open,
         .title = QStringLiteral("Wczytaj plik"),
-        .folder = QString::fromStdString((fileLocations().programFolder() / kLabelFolder).string()),
+        .folder =
+            QString::fromStdString((fileLocations().readOnlyFolder() / kLabelFolder).string()),
         .filter = QStringLiteral("pliki długiego kodowania (*.lc)"),
         .defaultSuffix = {},
     });
