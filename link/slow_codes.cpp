@@ -75,6 +75,12 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
     }
 }
 
+// The interface ends its procedure; whatever it still had to report is dropped.
+void stopSlowCodes(LinkPort& port, EventSink& events) {
+    sendCommand(port, makeCommand(command::SlowCodesEnd));
+    events.postEvent(EvSlowStopped);
+}
+
 }  // namespace
 
 void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events) {
@@ -86,6 +92,14 @@ void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events)
             break;
         case SlowReadCodes:
             readSlowCodes(port, session, events);
+            // Leaving the slow-code screen writes the stop while the reading
+            // waits for a report: the same run serves it, so that the interface
+            // does not go on counting pulses for nobody and the screen hears of
+            // it. A reading that ended by itself has nothing left to stop.
+            if (session.linkActive == 1 && session.request == SlowStop) {
+                session.linkActive = 0;
+                stopSlowCodes(port, events);
+            }
             break;
         case SlowClearCodes: {
             const bool sent =
@@ -95,8 +109,7 @@ void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events)
             break;
         }
         case SlowStop:
-            sendCommand(port, makeCommand(command::SlowCodesEnd));
-            events.postEvent(EvSlowStopped);
+            stopSlowCodes(port, events);
             break;
         default:
             break;

@@ -107,6 +107,32 @@ TEST_P(SlowCodesInProcess, AnInterfaceThatStopsAnsweringEndsTheRunWithoutAnEvent
     EXPECT_EQ(session.linkActive, 0);
 }
 
+// Leaving the screen writes the stop while the reading waits for a report.
+class StopAfterWaiting final : public EventSink {
+public:
+    explicit StopAfterWaiting(DiagSession& session) : session_(session) {}
+    void postEvent(uint8_t code) override {
+        events.postEvent(code);
+        if (code == EvSlowWaiting) session_.request = SlowStop;
+    }
+    EventWaiter events;
+
+private:
+    DiagSession& session_;
+};
+
+TEST_P(SlowCodesInProcess, AStopWrittenDuringTheReadingEndsItAndTheInterfaceFallsQuiet) {
+    auto sim = connect(kVehicle);
+    StopAfterWaiting stopping(session);
+    session.request = SlowReadCodes;
+    runSlowCodeRequest(sim->port, session, stopping);
+    EXPECT_EQ(stopping.events.events(),
+              (std::vector<int>{EvSlowSending, EvSlowWaiting, EvSlowStopped}));
+    EXPECT_EQ(session.linkActive, 0);
+    // The interface dropped the rest of the code: a new reading starts from its first report.
+    EXPECT_EQ(run(sim->port, SlowReadCodes), kOneCode);
+}
+
 std::string transportName(const ::testing::TestParamInfo<SimTransport>& transport) {
     return test::toString(transport.param);
 }
