@@ -28,6 +28,8 @@
 #include "screens/readiness_screen.h"
 #include "screens/selection_screen.h"
 #include "screens/single_reading_screen.h"
+#include "screens/slow_codes_choice_screen.h"
+#include "screens/slow_codes_screen.h"
 #include "shell/screen_set.h"
 
 namespace hd {
@@ -41,7 +43,7 @@ std::unique_ptr<QWidget> create() {
 }  // namespace
 
 const std::array<ScreenEntry, 30> kScreenCreationOrder{{
-    {ScreenRole::SlowCodeChoice, nullptr},
+    {ScreenRole::SlowCodeChoice, create<TForm_SlowOpcje>},
     {ScreenRole::ControlUnitSelection, create<TForm_Fast>},
     {ScreenRole::FunctionMenu, create<TForm_Polacz>},
     {ScreenRole::ConnectionStatus, create<TForm_Status>},
@@ -67,7 +69,7 @@ const std::array<ScreenEntry, 30> kScreenCreationOrder{{
     {ScreenRole::WindowSize, create<TForm_WielkoscOkna>},
     {ScreenRole::VehicleData, create<TForm_KonfigWydruk2>},
     {ScreenRole::Printout, create<TForm_Wydruk>},
-    {ScreenRole::SlowCodes, nullptr},
+    {ScreenRole::SlowCodes, create<TForm_Slow>},
     {ScreenRole::Resume, create<TForm_Wznawianie>},
     {ScreenRole::VehicleScan2, create<TForm_Autodetekcja2>},
     {ScreenRole::Help, create<TForm_Pomoc>},

@@ -172,6 +172,14 @@ public:
     virtual QStringList codeLines() const = 0;
 };
 
+// The slow-code screen, which the ignition instruction after the line set-up
+// answers.
+class SlowCodesTarget : public SlowCodeListSource {
+public:
+    // OK starts the reading run; Cancel enables the controls again.
+    virtual void instructionAnswered(bool ok) = 0;
+};
+
 // The printout.
 class PrintoutTarget {
 public:

@@ -59,6 +59,7 @@ void EventDispatcher::markRunEnded() {
         markDone.swap(pendingRunEnd_);
     }
     if (markDone) markDone();
+    if (!stopped_) emit runEndMarked();
 }
 
 void EventDispatcher::setUserInterfaceWaiting(bool waiting) {

@@ -52,6 +52,10 @@ public:
 signals:
     // After every dispatch, the row's handler done (or dropped).
     void eventHandled(uint16_t code);
+    // After the end of a run has been marked, behind the events it posted (not
+    // once the program is ending). A run that ended without the event its
+    // caller waits for is seen here.
+    void runEndMarked();
 
 private:
     Q_INVOKABLE void enableTimer();

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 
-#include "shell/message_box.h"
 #include "dispatch/connection_events.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
+#include "shell/message_box.h"
 
 namespace hd {
 namespace {
@@ -89,20 +89,18 @@ void channelRefused(DispatchActions& actions) {
     actions.markChannelNotSupported();
 }
 
-// The ignition instruction of the slow codes. OK reads the codes; Cancel
-// hands the event to the slow-code screen, which enables its controls again.
+// The ignition instruction of the slow codes. The screen hears first that the
+// set-up run has ended, then what the user answered: OK reads the codes,
+// Cancel enables its controls again.
 void slowCodeInstruction(DispatchActions& actions) {
+    actions.deliver(Role::SlowCodes);
     const auto answer =
         showMessage(QStringLiteral("Wykonaj poniższą instrukcję"),
                     QStringLiteral("1. Wyłącz zapłon,\n2. Odczekaj 1 sekundę,\n"
                                    "3. Włącz zapłon,\n4. Naciśnij OK"),
                     QMessageBox::Information, QMessageBox::Ok | QMessageBox::Cancel);
-    if (answer == QMessageBox::Ok) {
-        actions.session().request = SlowReadCodes;
-        actions.context().startSessionThread();
-    } else {
-        actions.deliverEvenIfHidden(Role::SlowCodes);
-    }
+    if (auto* screen = actions.visible<SlowCodesTarget>(Role::SlowCodes))
+        screen->instructionAnswered(answer == QMessageBox::Ok);
 }
 
 constexpr auto kEventTable = std::to_array<EventRow>({

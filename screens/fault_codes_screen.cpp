@@ -1,13 +1,10 @@
 #include "screens/fault_codes_screen.h"
 
-#include <QMouseEvent>
 #include <algorithm>
 #include <span>
 
 #include "config/file_locations.h"
 #include "config/global_settings.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
 #include "screens/screen_fields.h"
@@ -18,7 +15,6 @@
 namespace hd {
 namespace {
 
-const QString kDetailsOn = QStringLiteral("X");
 const QColor kClearCaption(255, 92, 92);
 
 // The 800 x 600 design.
@@ -52,13 +48,13 @@ TForm_Kody::TForm_Kody()
     setGroupPanels(kGroupPanels);
     B_KASUJ->setCaptionColour(kClearCaption);
     for (QLabel* clickable : {CB_SZCZEGOLY, L_SZCZEGOLY})
-        clickable->installEventFilter(this);
+        onLeftClick(*clickable, [this] { CB_SZCZEGOLYClick(); });
     connect(B_CZYTAJ, &QAbstractButton::clicked, this, &TForm_Kody::B_CZYTAJClick);
     connect(B_KASUJ, &QAbstractButton::clicked, this, &TForm_Kody::B_KASUJClick);
     connect(B_DRUKUJ, &QAbstractButton::clicked, this,
-            [this] { openReportDialog(ReportMode::Print); });
+            [] { openVehicleDataDialog(ReportMode::Print); });
     connect(B_ZAPISZ, &QAbstractButton::clicked, this,
-            [this] { openReportDialog(ReportMode::Save); });
+            [] { openVehicleDataDialog(ReportMode::Save); });
     connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_Kody::B_POWROTClick);
 }
 
@@ -155,31 +151,13 @@ void TForm_Kody::showLines(const std::vector<std::string>& lines) {
 
 void TForm_Kody::CB_SZCZEGOLYClick() {
     const bool turningOn = CB_SZCZEGOLY->text().isEmpty();
-    CB_SZCZEGOLY->setText(turningOn ? kDetailsOn : QString());
+    CB_SZCZEGOLY->setText(turningOn ? kCheckPanelOn : QString());
     showLines(turningOn ? detailLines_ : reportLines_);
-}
-
-bool TForm_Kody::eventFilter(QObject* watched, QEvent* event) {
-    const bool clickable = watched == CB_SZCZEGOLY || watched == L_SZCZEGOLY;
-    if (clickable && event->type() == QEvent::MouseButtonRelease &&
-        static_cast<QWidget*>(watched)->isEnabled()) {
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) CB_SZCZEGOLYClick();
-        return true;
-    }
-    return FullScreen::eventFilter(watched, event);
 }
 
 QStringList TForm_Kody::faultListLines() const {
     const QString text = M_KODY->toPlainText();
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
-}
-
-void TForm_Kody::openReportDialog(ReportMode mode) {
-    const ScreenSet& screens = sessionContext().screens();
-    auto* dialog = findScreen<VehicleDataTarget>(screens, ScreenRole::VehicleData);
-    if (!dialog) return;
-    dialog->setReportMode(mode);
-    showModalAndWait(*screens.find(ScreenRole::VehicleData));
 }
 
 }  // namespace hd

@@ -30,8 +30,7 @@ public:
     ShapeButton* B_POWROT;
     QLabel* L_KODY;
     QPlainTextEdit* M_KODY;
-    // A small panel used as a check box: its caption is "" (off) or "X" (on).
-    QLabel* CB_SZCZEGOLY;
+    QLabel* CB_SZCZEGOLY;  // a check panel
     QLabel* L_SZCZEGOLY;
 
     // DispatchTarget
@@ -46,14 +45,12 @@ public:
 protected:
     void FormShow() override;
     void FormClose() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void B_CZYTAJClick();
     void B_KASUJClick();
     void B_POWROTClick();
     void CB_SZCZEGOLYClick();
-    void openReportDialog(ReportMode mode);
     // Empties the list and turns the detailed view off, then writes the request.
     void startRequest(uint16_t kw1281, uint16_t kwp2000);
     void setDetailsAvailable(bool available);

@@ -1,6 +1,7 @@
 #include "screens/screen_fields.h"
 
 #include "dispatch/dispatch_actions.h"
+#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "screens/full_screen.h"
 #include "shell/screen_controls.h"
@@ -130,6 +131,14 @@ std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint1
         default:
             return std::nullopt;
     }
+}
+
+void openVehicleDataDialog(ReportMode mode) {
+    const ScreenSet& screens = sessionContext().screens();
+    auto* dialog = findScreen<VehicleDataTarget>(screens, ScreenRole::VehicleData);
+    if (!dialog) return;
+    dialog->setReportMode(mode);
+    showModalAndWait(*screens.find(ScreenRole::VehicleData));
 }
 
 void postAwaitedRequest(uint16_t request) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "dispatch/dispatch_targets.h"
 #include "record/diag_session.h"
 #include "shell/activity_light.h"
 #include "shell/layout.h"
@@ -35,11 +36,14 @@ QLabel* makeCaption(const char* name, const QString& text, QWidget* parent);
 QLabel* makeValueField(const char* name, const QColor& colour, QWidget* parent);
 // A small white, lowered box whose text is its mark, centred.
 QLabel* makeMarkBox(const QString& name, const QColor& colour, QWidget* parent);
+// The mark of a box used as a check box, which is "" when off.
+inline const QString kCheckPanelOn = QStringLiteral("X");
 // Light entry fields and lists with dark text on the dark screens.
 void paintAsField(QWidget& field);
 
 // The warning before basic settings, in lines centred with leading blanks.
 QString basicSettingWarning();
+
 // A read-only text of many lines with both scroll bars and no word wrap.
 QPlainTextEdit* makeTextPage(const char* name, QWidget* parent);
 
@@ -68,6 +72,10 @@ const ControlUnitIdentification& menuIdentification();
 
 // The request of the protocol family in use; nothing before a connection.
 std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
+
+// The vehicle data dialog of the printout, modal, until it has closed; the
+// report takes its lines from the screen that opened it.
+void openVehicleDataDialog(ReportMode mode);
 
 // Writes a request whose answer the screen waits for: awaitingEvent is set first.
 void postAwaitedRequest(uint16_t request);

@@ -31,11 +31,25 @@ std::string defaultDemoProfilePath() {
     return runningProgramFolders().readOnly / "demo-vehicle.json";
 }
 
+namespace {
+
+struct KeptInterfaces {
+    std::mutex mutex;
+    std::map<std::string, std::shared_ptr<SimInterface>> byPath;
+};
+
+KeptInterfaces& keptInterfaces() {
+    static KeptInterfaces kept;
+    return kept;
+}
+
+}  // namespace
+
 std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error) {
-    static std::mutex mutex;
-    static std::map<std::string, std::shared_ptr<SimInterface>> interfaces;
+    KeptInterfaces& kept = keptInterfaces();
+    auto& interfaces = kept.byPath;
     const std::string path = profilePath.empty() ? defaultDemoProfilePath() : profilePath;
-    std::lock_guard lock(mutex);
+    std::lock_guard lock(kept.mutex);
     auto& slot = interfaces[path];
     if (!slot) {
         ProfileResult profile = loadVehicleProfile(path);
@@ -47,6 +61,15 @@ std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std:
         slot = std::make_shared<SimInterface>(std::move(profile.vehicle));
     }
     return slot;
+}
+
+void forgetDemoInterfaces() {
+    std::map<std::string, std::shared_ptr<SimInterface>> dropped;
+    {
+        KeptInterfaces& kept = keptInterfaces();
+        std::lock_guard lock(kept.mutex);
+        dropped.swap(kept.byPath);
+    }
 }
 
 }  // namespace hd::sim

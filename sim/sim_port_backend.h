@@ -34,6 +34,10 @@ private:
 // empty path means the demo vehicle that ships beside the program. Null, with
 // the reason in `error`, when the profile cannot be read.
 std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error);
+// Lets go of the interfaces kept for later openings; those no port holds end
+// with their threads. For a test that switches the protocol clock after the
+// program it ran has ended.
+void forgetDemoInterfaces();
 
 // Where the demo vehicle's profile lies: among the read-only files.
 std::string defaultDemoProfilePath();

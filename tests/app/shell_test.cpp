@@ -13,9 +13,9 @@
 
 #include "config/file_locations.h"
 #include "config/global_settings.h"
+#include "config/window_sizes.h"
 #include "shell/main_form.h"
 #include "shell/screen_library.h"
-#include "config/window_sizes.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
 
@@ -298,8 +298,7 @@ TEST(MainFormTest, IsABorderlessBlackScreenWithTheDispatcherTimer) {
 TEST(MainFormTest, ButtonsOfScreensNotBuiltYetOpenNothing) {
     TestProgram program;
     ASSERT_TRUE(program.start());
-    for (ShapeButton* button : {program.form().B_WOLNE, program.form().B_POMOC})
-        button->click();
+    program.form().B_POMOC->click();
     int visibleWindows = 0;
     for (const QWidget* window : QApplication::topLevelWidgets())
         visibleWindows += window->isVisible() ? 1 : 0;

@@ -7,15 +7,12 @@
 #include <QCloseEvent>
 #include <nlohmann/json.hpp>
 
-#include "shell/file_dialog.h"
-#include "app/options_menu.h"
-#include "shell/screen_library.h"
-#include "resources/screen_resource_set.h"
-#include "report/print_dialog.h"
 #include "report/printout.h"
-#include "report/vehicle_data_dialog.h"
+#include "report_round_trip.h"
+#include "resources/screen_resource_set.h"
 #include "screen_program.h"
 #include "screens/fault_codes_screen.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {
@@ -230,30 +227,15 @@ TEST_F(FaultScreenTest, SavedReportPrintsAgainWithTheSameValuesAndFaultLines) {
     open("09", "Tylko CAN");
     ASSERT_TRUE(waitUntil([&] { return detailsAvailable(); }));
     clickDetails(screen->CB_SZCZEGOLY);
-    const QString file =
-        QString::fromStdString((fileLocations().writableFile("Wydruki") / "raport.dts").string());
-    const FileDialogOverride chooseReport([&](const FileDialogRequest&) { return file; });
-
-    auto& dialog = program->screen<TForm_KonfigWydruk2>(ScreenRole::VehicleData);
-    QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(waitUntil([&] { return dialog.isVisible(); }));
-        dialog.Edit_Marka->setText(QStringLiteral("Škoda Octavia"));
-        dialog.Edit_Numer->setText(QStringLiteral("WE 12345"));
-        dialog.Edit_Przebieg->setText(QStringLiteral("187 500"));
-        dialog.B_OK->click();
-    });
-    screen->B_ZAPISZ->click();  // returns when the dialog has closed
-    EXPECT_EQ(dialog.reportMode(), ReportMode::Save);
-    ASSERT_TRUE(std::filesystem::exists(file.toStdString()));
-
-    std::vector<PrintDialogKind> dialogs;
-    const PrintDialogOverride preview(
-        [&](PrintDialogKind kind, QPrinter&, const PageRenderer&) { dialogs.push_back(kind); });
-    program->main().B_OPCJE->click();
-    program->screen<TForm_Opcje>(ScreenRole::OptionsMenu).B_DRUKUJ->click();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.empty(); }));
+    const std::vector<PrintDialogKind> dialogs = test::saveAndPrintAgain(
+        *program, *screen->B_ZAPISZ, "raport.dts", [](TForm_KonfigWydruk2& dialog) {
+            dialog.Edit_Marka->setText(QStringLiteral("Škoda Octavia"));
+            dialog.Edit_Numer->setText(QStringLiteral("WE 12345"));
+            dialog.Edit_Przebieg->setText(QStringLiteral("187 500"));
+        });
     EXPECT_EQ(dialogs, std::vector{PrintDialogKind::Preview});
 
+    const auto& dialog = program->screen<TForm_KonfigWydruk2>(ScreenRole::VehicleData);
     const TForm_Polacz& menu = program->menu();
     const std::array<QString, 7> saved{
         dialog.Edit_Data->text(),

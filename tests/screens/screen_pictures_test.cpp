@@ -28,6 +28,8 @@
 #include "screens/output_tests_screen.h"
 #include "screens/readiness_screen.h"
 #include "screens/single_reading_screen.h"
+#include "screens/slow_codes_choice_screen.h"
+#include "screens/slow_codes_screen.h"
 #include "shell/file_dialog.h"
 
 namespace hd {
@@ -412,6 +414,50 @@ TEST_P(ScreenPicturesTest, Coding) {
         coding.B_POMOCNIK->click();
     });
     program.leaveMenu();
+}
+
+// The slow-code choice, and both modes of the slow-code screen while the
+// third digit of the second code comes in, with the first code listed.
+TEST_P(ScreenPicturesTest, SlowCodes) {
+    ScreenProgram program({.window = window(), .simulatedTime = true});
+    ASSERT_TRUE(program.started);
+    program.main().B_WOLNE->click();
+    auto& choice = program.screen<TForm_SlowOpcje>(ScreenRole::SlowCodeChoice);
+    save(choice.grab().toImage(), "slow-choice");
+    auto& screen = program.screen<TForm_Slow>(ScreenRole::SlowCodes);
+    const QMetaObject::Connection pictures = QObject::connect(
+        &program.context().dispatcher(), &EventDispatcher::eventHandled, &screen,
+        [&](uint16_t code) {
+            if (code == EvSlowDigit && screen.L_CODE_D[2]->text() != "_" &&
+                screen.codeLines().size() == 1)
+                save(screen.grab().toImage(),
+                     screen.mode() == SlowCodesMode::Reading ? "slow-reading" : "slow-clearing");
+        });
+    for (ShapeButton* mode : {choice.B_CZYTAJ, choice.B_KASUJ}) {
+        mode->click();
+        test::click(*screen.CB_SZCZEGOLY);
+        for (int step = 0; step < 2; ++step) {
+            screen.B_CZYTAJ->click();
+            ASSERT_TRUE(waitUntil([&] { return screen.B_CZYTAJ->isEnabled(); }));
+        }
+        screen.B_KONIEC->click();
+    }
+    QObject::disconnect(pictures);
+
+    // Left during a reading: the screen waits for the interface to stop.
+    choice.B_CZYTAJ->click();
+    const MessageHandlerOverride stopped([&](const MessageRequest& request) {
+        if (request.text.startsWith(QStringLiteral("Odczyt kodów wolnych")))
+            save(screen.grab().toImage(), "slow-closing");
+        return QMessageBox::Ok;
+    });
+    QObject::connect(&program.context().dispatcher(), &EventDispatcher::eventHandled, &screen,
+                     [&](uint16_t code) {
+                         if (code == EvSlowWaiting) screen.B_KONIEC->click();
+                     });
+    screen.B_CZYTAJ->click();
+    ASSERT_TRUE(waitUntil([&] { return !screen.isVisible(); }));
+    choice.B_KONIEC->click();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ScreenPicturesTest, ::testing::Values(800, 1024, 1280));

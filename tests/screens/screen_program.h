@@ -25,6 +25,7 @@
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
 #include "shell/main_form.h"
+#include "sim/sim_port_backend.h"
 #include "support/demo_profile.h"
 #include "support/message_recorder.h"
 #include "support/temp_folder.h"
@@ -39,6 +40,9 @@ struct ProgramSetup {
     std::string profile = demoProfileText();
     // Anything else than the profile, e.g. an interface that is not there.
     std::string port = {};
+    // The session thread and the simulated vehicle on simulated protocol
+    // time, for what takes many protocol seconds (blink codes).
+    bool simulatedTime = false;
 };
 
 class ScreenProgram {
@@ -51,9 +55,10 @@ public:
         return scale ? std::atof(scale) : 2;
     }
 
-    explicit ScreenProgram(const ProgramSetup& setup = {}) {
+    explicit ScreenProgram(const ProgramSetup& setup = {}) : simulatedTime(setup.simulatedTime) {
         globalSettings = {};
         clock::setScale(timeScale());
+        if (simulatedTime) clock::useSimulatedTime(true);
         setFileLocations(
             FileLocations(folder / "harmodyne", true, {folder / "cfg", folder / "dat"}));
         const std::filesystem::path bin(HARMODYNE_BIN_DIR);
@@ -77,6 +82,12 @@ public:
     }
     ~ScreenProgram() {
         shell.reset();
+        if (simulatedTime) {
+            // The simulated vehicle is kept for later openings: its threads take
+            // part in simulated time until it goes.
+            sim::forgetDemoInterfaces();
+            clock::useSimulatedTime(false);
+        }
         clock::setScale(1);
     }
 
@@ -130,6 +141,7 @@ public:
         EXPECT_FALSE(menu().isVisible());
     }
 
+    const bool simulatedTime;
     TempFolder folder;
     MessageRecorder messages;
     std::unique_ptr<Shell> shell;
