@@ -2,7 +2,7 @@
 
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
-#include "screens/block_numbers.h"
+#include "record/block_numbers.h"
 #include "screens/block_screen.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

@@ -6,7 +6,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
-#include "screens/block_numbers.h"
+#include "record/block_numbers.h"
 #include "screens/block_recorder.h"
 #include "screens/screen_fields.h"
 #include "shell/main_form.h"

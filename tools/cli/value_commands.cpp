@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/clock.h"
+#include "record/block_numbers.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/value_csv.h"
 #include "tools/cli/value_rows.h"
@@ -47,12 +48,6 @@ std::optional<std::string> readSamples(SessionDriver& d, const ValueLoop& loop, 
     return std::nullopt;
 }
 
-// The block number as sent: KWP2000 units have no blocks 0 and 255.
-uint8_t sentBlockNumber(const SessionDriver& d, uint32_t group) {
-    if (!d.isKw1281() && (group == 0 || group == 255)) return 1;
-    return static_cast<uint8_t>(group);
-}
-
 ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
     const uint8_t unit = unitAddress(c);
     const uint32_t group = parseNumber(c.line.arguments.at(1), 0, 255, "numer bloku");
@@ -64,7 +59,9 @@ ExitStatus readBlocks(CommandContext& c, bool basicSetting) {
     SessionDriver& d = c.driver;
     if (basicSetting)
         requireFunction(d.session().available.hasBasicSetting == 1, "04 - Nastawy podst.");
-    const uint8_t sent = sentBlockNumber(d, group);
+    // Connected, so the protocol is known.
+    const uint8_t sent = sentBlockNumber(d.protocol(), static_cast<int32_t>(group))
+                             .value_or(static_cast<uint8_t>(group));
     d.session().blockRequest[1] = sent;
     // KW1281 refusals name the block as sent, KWP2000 ones as asked for.
     const std::string shownNumber = std::to_string(d.isKw1281() ? sent : group);

@@ -3,17 +3,6 @@
 #include "data/fault_texts.h"
 
 namespace hd::cli {
-std::string withDecimalComma(std::string text) {
-    const auto point = text.find('.');
-    if (point != std::string::npos) text[point] = ',';
-    return text;
-}
-
-std::string shownValueText(const MeasuredValue& value, const std::filesystem::path& programDir) {
-    if (value.type == kTextValueType) return param37Text(value.valueText, programDir);
-    return withDecimalComma(value.valueText);
-}
-
 std::string valueLine(std::string_view description, const MeasuredValue& value,
                       const std::filesystem::path& programDir) {
     // A value without a description (a text value, for one) stands alone.

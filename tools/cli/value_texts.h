@@ -11,14 +11,9 @@
 
 #include "data/fault_texts.h"
 #include "data/measured_value.h"
+#include "data/shown_values.h"
 
 namespace hd::cli {
-
-// The first "." of a value text becomes ",".
-std::string withDecimalComma(std::string text);
-
-// The text a screen shows: type 37 from "Param37.dat", any other with a decimal comma.
-std::string shownValueText(const MeasuredValue& value, const std::filesystem::path& programDir);
 
 // "description: value unit"; the value alone when there is no description ("-").
 std::string valueLine(std::string_view description, const MeasuredValue& value,

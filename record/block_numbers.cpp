@@ -1,4 +1,4 @@
-#include "screens/block_numbers.h"
+#include "record/block_numbers.h"
 
 namespace hd {
 
