@@ -57,7 +57,7 @@ void writeRequest(uint16_t kw1281, uint16_t kwp2000) {
 }  // namespace
 
 TForm_Adaptacje::TForm_Adaptacje()
-    : FullScreen(QStringLiteral("Form_Adaptacje"), QStringLiteral("Adaptacje")),
+    : ReturningScreen(QStringLiteral("Form_Adaptacje"), QStringLiteral("Adaptacje")),
       UnitHeader(Panel),
       ValueColumns(Panel),
       L_NUMER(makeCaption("L_NUMER", QStringLiteral("Numer kanału adaptacji"), Panel)),

@@ -10,8 +10,8 @@
 #include <optional>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
 #include "screens/number_entry.h"
+#include "screens/returning_screen.h"
 #include "screens/screen_fields.h"
 #include "screens/value_columns.h"
 #include "screens/value_rows.h"
@@ -20,10 +20,7 @@
 
 namespace hd {
 
-class TForm_Adaptacje : public FullScreen,
-                        public DispatchTarget,
-                        public UnitHeader,
-                        public ValueColumns {
+class TForm_Adaptacje : public ReturningScreen, public UnitHeader, public ValueColumns {
 public:
     TForm_Adaptacje();
 
@@ -43,9 +40,7 @@ public:
     ShapeButton* B_POWROT;
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
-    void restartAfterResume() override { FormShow(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
 
 protected:
@@ -60,7 +55,7 @@ private:
     void E_NOWAChange();
     void B_TESTClick();
     void B_ZAPISClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     // The new value typed; nothing, after the message, when the field is empty.
     std::optional<uint16_t> typedNewValue();
     // A test the unit accepted makes the value storable, unless it was

@@ -32,7 +32,7 @@ const std::vector<QRect> kGroupPanels{{24, 56, 752, 62}, {24, 118, 752, 392}};
 }  // namespace
 
 TForm_Kody::TForm_Kody()
-    : FullScreen(QStringLiteral("Form_Kody"), QStringLiteral("Kody błędów")),
+    : ReturningScreen(QStringLiteral("Form_Kody"), QStringLiteral("Kody błędów")),
       UnitHeader(Panel),
       B_CZYTAJ(new ShapeButton(QStringLiteral("B_CZYTAJ"), QStringLiteral("Czytaj kody"), Panel)),
       B_KASUJ(new ShapeButton(QStringLiteral("B_KASUJ"), QStringLiteral("Kasuj kody"), Panel)),

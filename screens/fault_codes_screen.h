@@ -9,17 +9,14 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "record/fault_detail_lines.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "screens/screen_fields.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_Kody : public FullScreen,
-                   public DispatchTarget,
-                   public FaultListSource,
-                   public UnitHeader {
+class TForm_Kody : public ReturningScreen, public FaultListSource, public UnitHeader {
 public:
     TForm_Kody();
 
@@ -34,9 +31,7 @@ public:
     QLabel* L_SZCZEGOLY;
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
-    void restartAfterResume() override { FormShow(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
 
     // FaultListSource: the list as shown, plain or detailed.
@@ -49,7 +44,7 @@ protected:
 private:
     void B_CZYTAJClick();
     void B_KASUJClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void CB_SZCZEGOLYClick();
     // Empties the list and turns the detailed view off, then writes the request.
     void startRequest(uint16_t kw1281, uint16_t kwp2000);

@@ -39,7 +39,7 @@ std::vector<QRect> groupPanels() {
 }  // namespace
 
 TForm_TestyElementow2::TForm_TestyElementow2()
-    : FullScreen(QStringLiteral("Form_TestyElementow2"), QStringLiteral("Testy elementów")),
+    : ReturningScreen(QStringLiteral("Form_TestyElementow2"), QStringLiteral("Testy elementów")),
       UnitHeader(Panel),
       ValueColumns(Panel),
       Label(makeLabel(QStringLiteral("Label"), {}, Panel, {.colour = kHeadingColour})),

@@ -11,7 +11,7 @@
 #include "data/label_files.h"
 #include "data/measured_value.h"
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "screens/screen_fields.h"
 #include "screens/value_columns.h"
 #include "screens/value_rows.h"
@@ -20,10 +20,7 @@
 
 namespace hd {
 
-class TForm_TestyElementow2 : public FullScreen,
-                              public DispatchTarget,
-                              public UnitHeader,
-                              public ValueColumns {
+class TForm_TestyElementow2 : public ReturningScreen, public UnitHeader, public ValueColumns {
 public:
     TForm_TestyElementow2();
 
@@ -37,9 +34,7 @@ public:
     uint32_t chosenElement() const { return chosenElement_; }
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
-    void restartAfterResume() override { FormShow(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
 
 protected:
@@ -48,7 +43,7 @@ protected:
 
 private:
     void B_TESTClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void CB_TESTYChange(int index);
     void applyLayout();
     void prepareSequentialTest();

@@ -37,7 +37,7 @@ QListWidget* makeElementLine(QWidget* parent) {
 }  // namespace
 
 TForm_TestElementow::TForm_TestElementow()
-    : FullScreen(QStringLiteral("Form_TestElementow"), QStringLiteral("Testy elementów")),
+    : ReturningScreen(QStringLiteral("Form_TestElementow"), QStringLiteral("Testy elementów")),
       Label1(makeCaption("Label1", QStringLiteral("Testowany element"), Panel)),
       L_TESTY(makeElementLine(Panel)),
       B_TEST(new ShapeButton(QStringLiteral("B_TEST"), kActivate, Panel)),

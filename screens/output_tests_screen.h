@@ -7,12 +7,12 @@
 #include <QListWidget>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_TestElementow : public FullScreen, public DispatchTarget {
+class TForm_TestElementow : public ReturningScreen {
 public:
     TForm_TestElementow();
 
@@ -22,9 +22,7 @@ public:
     ShapeButton* B_POWROT;
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
-    void restartAfterResume() override { FormShow(); }
 
 protected:
     void FormShow() override;
@@ -32,7 +30,7 @@ protected:
 
 private:
     void B_TESTClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void applyLayout();
     void showLine(const QString& text);
 };

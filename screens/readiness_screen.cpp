@@ -52,7 +52,7 @@ void setTextColour(QLabel& label, const QColor& colour) {
 }  // namespace
 
 TForm_KodGotowosci::TForm_KodGotowosci()
-    : FullScreen(QStringLiteral("Form_KodGotowosci"), QStringLiteral("Kod gotowości")),
+    : ReturningScreen(QStringLiteral("Form_KodGotowosci"), QStringLiteral("Kod gotowości")),
       Label_Kod(makeLabel(QStringLiteral("Label_Kod"), {}, Panel,
                           {.colour = kHeadingColour, .alignment = Qt::AlignCenter})),
       B_POWROT(new ShapeButton(QStringLiteral("B_POWROT"), QStringLiteral("Powrót"), Panel)) {

@@ -7,12 +7,12 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_KodGotowosci : public FullScreen, public DispatchTarget {
+class TForm_KodGotowosci : public ReturningScreen {
 public:
     TForm_KodGotowosci();
 
@@ -22,16 +22,14 @@ public:
     ShapeButton* B_POWROT;
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
-    void restartAfterResume() override { FormShow(); }
 
 protected:
     void FormShow() override;
     void FormClose() override;
 
 private:
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void applyLayout();
 };
 

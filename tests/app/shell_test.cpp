@@ -295,7 +295,7 @@ TEST(MainFormTest, IsABorderlessBlackScreenWithTheDispatcherTimer) {
     EXPECT_FALSE(timer->isActive());
 }
 
-TEST(MainFormTest, ButtonsOfScreensNotBuiltYetOpenNothing) {
+TEST(MainFormTest, AButtonWhoseScreenIsNotInTheSetOpensNothing) {
     TestProgram program;
     ASSERT_TRUE(program.start());
     program.form().B_POMOC->click();
