@@ -4,16 +4,16 @@
 #include <QShowEvent>
 #include <array>
 
-#include "shell/file_dialog.h"
 #include "config/file_locations.h"
 #include "config/global_settings.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
+#include "shell/file_dialog.h"
 #include "shell/layout.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/screen_library.h"
 #include "shell/screen_set.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -5,12 +5,12 @@
 #include <QPainter>
 #include <array>
 
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
 #include "shell/layout.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

@@ -7,8 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "shell/shape_button.h"
 #include "dispatch/dispatch_targets.h"
+#include "shell/shape_button.h"
 
 namespace hd {
 

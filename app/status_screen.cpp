@@ -6,15 +6,15 @@
 #include <string>
 
 #include "config/global_settings.h"
+#include "data/control_unit_catalogue.h"
+#include "dispatch/dispatch_actions.h"
+#include "dispatch/session_context.h"
+#include "link/port_setting.h"
+#include "session/connection_attempts.h"
 #include "shell/layout.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
-#include "data/control_unit_catalogue.h"
-#include "link/port_setting.h"
-#include "session/connection_attempts.h"
-#include "dispatch/dispatch_actions.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

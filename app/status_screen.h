@@ -8,9 +8,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "dispatch/dispatch_targets.h"
 #include "shell/background_image.h"
 #include "shell/shape_button.h"
-#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 

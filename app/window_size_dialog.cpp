@@ -5,10 +5,10 @@
 #include <span>
 
 #include "config/global_settings.h"
-#include "shell/main_form.h"
-#include "shell/screen_library.h"
 #include "config/window_sizes.h"
 #include "dispatch/session_context.h"
+#include "shell/main_form.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {

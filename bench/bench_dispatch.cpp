@@ -16,14 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/status_screen.h"
 #include "config/global_settings.h"
+#include "dispatch/session_context.h"
+#include "link/connection.h"
+#include "screens/function_menu.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/screen_set.h"
-#include "app/status_screen.h"
-#include "link/connection.h"
-#include "screens/function_menu.h"
-#include "dispatch/session_context.h"
 
 namespace {
 

@@ -27,8 +27,8 @@
 #include <string>
 #include <thread>
 
-#include "config/global_settings.h"
 #include "bench/soak_faults.h"
+#include "config/global_settings.h"
 #include "link/connection.h"
 #include "session/connection_attempts.h"
 #include "session/session_thread.h"

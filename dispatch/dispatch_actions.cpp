@@ -4,12 +4,12 @@
 #include <QLabel>
 #include <array>
 
-#include "shell/activity_light.h"
 #include "config/global_settings.h"
+#include "dispatch/session_context.h"
+#include "shell/activity_light.h"
 #include "shell/layout.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

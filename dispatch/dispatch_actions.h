@@ -6,9 +6,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "shell/screen_set.h"
 #include "dispatch/dispatch_targets.h"
 #include "record/event_results.h"
+#include "shell/screen_set.h"
 
 class QLabel;
 

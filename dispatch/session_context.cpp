@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "config/global_settings.h"
+#include "dispatch/event_loop_wait.h"
+#include "ports/port_factory.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
-#include "ports/port_factory.h"
-#include "dispatch/event_loop_wait.h"
 
 namespace hd {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "record/kwp2000_message.h"
 #include "record/diag_session.h"
+#include "record/kwp2000_message.h"
 
 namespace hd::kwp2000 {
 

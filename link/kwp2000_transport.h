@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "record/kwp2000_message.h"
 #include "link/link_port.h"
 #include "record/diag_session.h"
+#include "record/kwp2000_message.h"
 
 namespace hd {
 

@@ -12,10 +12,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "record/can_frame.h"
-#include "record/kwp2000_message.h"
 #include "link/link_port.h"
+#include "record/can_frame.h"
 #include "record/diag_session.h"
+#include "record/kwp2000_message.h"
 
 namespace hd {
 

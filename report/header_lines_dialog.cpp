@@ -1,7 +1,7 @@
 #include "report/header_lines_dialog.h"
 
-#include "shell/message_box.h"
 #include "report/header_lines.h"
+#include "shell/message_box.h"
 
 namespace hd {
 namespace {

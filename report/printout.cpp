@@ -4,10 +4,10 @@
 #include <QPrinter>
 #include <stdexcept>
 
-#include "shell/message_box.h"
-#include "shell/screen_controls.h"
 #include "report/print_dialog.h"
 #include "report_file/report_file.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
 
 namespace hd {
 

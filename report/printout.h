@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "dispatch/dispatch_targets.h"
 #include "report/header_lines.h"
 #include "report/printout_layout.h"
-#include "dispatch/dispatch_targets.h"
 
 class QPrinter;
 

@@ -5,14 +5,14 @@
 #include <filesystem>
 
 #include "config/atomic_file.h"
-#include "shell/file_dialog.h"
 #include "config/file_locations.h"
-#include "shell/message_box.h"
-#include "shell/screen_controls.h"
-#include "report/header_lines.h"
-#include "report/printout.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
+#include "report/header_lines.h"
+#include "report/printout.h"
+#include "shell/file_dialog.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
 
 namespace hd {
 namespace {

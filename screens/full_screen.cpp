@@ -3,10 +3,10 @@
 #include <QCloseEvent>
 #include <QPainter>
 
+#include "dispatch/session_context.h"
 #include "shell/main_form.h"
 #include "shell/screen_library.h"
 #include "shell/shape_button.h"
-#include "dispatch/session_context.h"
 
 namespace hd {
 namespace {

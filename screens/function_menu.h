@@ -7,10 +7,10 @@
 #include <QLabel>
 #include <array>
 
+#include "dispatch/dispatch_targets.h"
+#include "screens/full_screen.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
-#include "screens/full_screen.h"
-#include "dispatch/dispatch_targets.h"
 
 namespace hd {
 

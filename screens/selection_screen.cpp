@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "config/global_settings.h"
-#include "shell/message_box.h"
-#include "shell/screen_controls.h"
-#include "shell/screen_library.h"
 #include "data/control_unit_catalogue.h"
-#include "session/connection_attempts.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "screens/screen_fields.h"
+#include "session/connection_attempts.h"
+#include "shell/message_box.h"
+#include "shell/screen_controls.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {

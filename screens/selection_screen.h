@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "shell/shape_button.h"
 #include "screens/full_screen.h"
+#include "shell/shape_button.h"
 
 namespace hd {
 

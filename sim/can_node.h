@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "record/can_frame.h"
 #include "link/clock.h"
+#include "record/can_frame.h"
 
 namespace hd::sim {
 

@@ -72,8 +72,8 @@ private:
     std::optional<uint8_t> basicSettingGroup_;
     bool basicSettingOn_ = false;
     bool outputTestsRunning_ = false;
-    size_t outputTestPosition_ = 0;     // sequential tests
-    bool elementRunning_ = false;       // the reported element runs
+    size_t outputTestPosition_ = 0;  // sequential tests
+    bool elementRunning_ = false;    // the reported element runs
     bool adaptationRunning_ = false;
     size_t adaptationChannel_ = 0;  // index into config_.adaptation
 };

@@ -152,7 +152,8 @@ TEST(ValueBlocks, Kw1281AdaptationValuesFollowTheMarker) {
 Bytes adaptationAnswer(const Bytes& fromByte8) {
     Bytes answer = {0x71, 0xBA, 0x01, 0x03, 0x82, 0x00, 0x01, 0x2C};
     answer.reserve(answer.size() + fromByte8.size());  // keeps gcc 12's bounds check quiet at -O2
-    for (uint8_t b : fromByte8) answer.push_back(b);
+    for (uint8_t b : fromByte8)
+        answer.push_back(b);
     return answer;
 }
 

@@ -5,8 +5,8 @@
 
 #include <QPdfWriter>
 
-#include "report_file/report_file.h"
 #include "report/report_fixture.h"
+#include "report_file/report_file.h"
 #include "support/ui_wait.h"
 
 namespace hd {

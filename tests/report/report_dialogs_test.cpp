@@ -5,8 +5,8 @@
 
 #include <QRegularExpression>
 
-#include "report/report_fixture.h"
 #include "dispatch/dispatch_actions.h"
+#include "report/report_fixture.h"
 #include "support/ui_wait.h"
 
 namespace hd {

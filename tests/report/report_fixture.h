@@ -13,13 +13,13 @@
 
 #include "config/config_file.h"
 #include "config/config_keys.h"
-#include "shell/file_dialog.h"
 #include "config/file_locations.h"
 #include "config/window_sizes.h"
 #include "report/header_lines_dialog.h"
 #include "report/print_dialog.h"
 #include "report/printout.h"
 #include "report/vehicle_data_dialog.h"
+#include "shell/file_dialog.h"
 #include "support/fake_screens.h"
 #include "support/temp_folder.h"
 

@@ -7,8 +7,8 @@
 #include <QPdfWriter>
 #include <cstdlib>
 
-#include "shell/screen_library.h"
 #include "report/report_fixture.h"
+#include "shell/screen_library.h"
 
 namespace hd {
 namespace {

@@ -8,11 +8,11 @@
 #include <QApplication>
 #include <optional>
 
-#include "shell/file_dialog.h"
-#include "config/file_locations.h"
-#include "shell/layout.h"
 #include "app/options_menu.h"
+#include "config/file_locations.h"
 #include "screen_program.h"
+#include "shell/file_dialog.h"
+#include "shell/layout.h"
 #include "support/fake_screens.h"
 #include "support/temp_folder.h"
 
