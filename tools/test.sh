@@ -29,11 +29,12 @@ cmake --build build-tsan -j "$jobs"
 TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
   ctest --test-dir build-tsan --output-on-failure -j "$jobs"
 
-# The dispatcher and the connection screens with their session threads under
+# The dispatcher and every screen with their session threads under
 # ThreadSanitizer. Debian's Qt is not instrumented: its modules are left out of
 # the reports, which still catch races in our code.
 cmake -S . -B build-tsan-qt -G Ninja -DCMAKE_BUILD_TYPE=Debug -DHARMODYNE_SANITIZE=thread
-cmake --build build-tsan-qt -j "$jobs" --target dispatcher_tests screens_tests Res800 Res1024 Res1280
-for tests in dispatcher_tests screens_tests; do
+qt_tests=(dispatcher_tests screens_tests app_shell_tests option_screens_tests report_tests help_tests)
+cmake --build build-tsan-qt -j "$jobs" --target "${qt_tests[@]}" Res800 Res1024 Res1280
+for tests in "${qt_tests[@]}"; do
   TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" "build-tsan-qt/bin/$tests"
 done
