@@ -28,8 +28,8 @@ public:
     void postEvent(uint8_t) override {}
 };
 
-constexpr std::array<uint16_t, 4> kSteps{hd::SlowReadStart, hd::SlowReadCodes,
-                                         hd::SlowReadCodes, hd::SlowClearCodes};
+constexpr std::array<uint16_t, 4> kSteps{hd::SlowReadStart, hd::SlowReadCodes, hd::SlowReadCodes,
+                                         hd::SlowClearCodes};
 
 }  // namespace
 
