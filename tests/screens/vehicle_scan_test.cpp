@@ -1,10 +1,12 @@
 // The vehicle scan against the demo vehicle, opened from the selection
 // screen: its two pages, marking, detection of K-line and CAN units with the
-// order of the tries, the switch to page 2, leaving during a scan, and the
-// autotest report shown and saved from "Raport".
+// order of the tries, the switch to page 2, leaving during a scan (the third
+// "Powrót" ending a unit that hangs), and the autotest report shown and saved
+// from "Raport".
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -280,6 +282,37 @@ TEST_F(VehicleScanTest, LeavingDuringAScanStopsAfterTheCurrentUnitAndKeepsTheRes
     EXPECT_TRUE(result(0x11).empty());
     EXPECT_TRUE(ScanPage::isMarked(entry(0x11)));
     EXPECT_TRUE(page1().B_SZUKAJ->isEnabled());
+}
+
+TEST_F(VehicleScanTest, AThirdPowrotEndsAScanWhoseUnitHangs) {
+    // The gearbox is found, then answers the end of communication with
+    // "pending" for seconds.
+    ASSERT_NO_FATAL_FAILURE(start(
+        {.profile = test::demoProfileWith(
+             "02", {{"inject",
+                     json::array({{{"kind", "pending"}, {"request", "82"}, {"count", 20}}})}})}));
+    openDetection();
+    mark({0x02});
+    bool openAfterSecondPress = false;
+    when(
+        [&] {
+            return std::ranges::any_of(seen, [](const SeenEvent& event) {
+                return event.address == 0x02 && event.code == EvFunctionList;
+            });
+        },
+        [&] {
+            QTimer::singleShot(100, [&] {
+                page1().B_POWROT->click();
+                openAfterSecondPress = page1().isVisible();
+            });
+            QTimer::singleShot(200, [&] { page1().B_POWROT->click(); });
+            page1().B_POWROT->click();  // waits for the unit, pumping events, until the third press
+        });
+    page1().B_SZUKAJ->click();
+    EXPECT_TRUE(openAfterSecondPress);
+    EXPECT_FALSE(page1().isVisible());
+    EXPECT_EQ(program->context().companions().sessionThreadDone, 1);
+    EXPECT_EQ(result(0x02), "jest");
 }
 
 std::string fileText(const std::filesystem::path& file) {
