@@ -87,6 +87,9 @@ void Kw1281Unit::serve(KLineEndpoint& line) {
 }
 
 Kw1281Unit::Answer Kw1281Unit::answer(const UnitBlock& request) {
+    std::vector<uint8_t> received{request.title};
+    received.insert(received.end(), request.data.begin(), request.data.end());
+    log_->add(config_.address, std::move(received));
     const bool extendedPending = std::exchange(extendedPending_, false);
     const auto previousValueRequest = std::exchange(lastValueRequest_, std::nullopt);
     // Keep-alives between the steps of the output tests do not end them.

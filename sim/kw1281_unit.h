@@ -5,17 +5,20 @@
 // saved adaptation values) stays changed for later connections, as in a car.
 
 #include <deque>
+#include <memory>
 #include <optional>
 
 #include "sim/kline_unit.h"
 #include "sim/kw1281_unit_config.h"
 #include "sim/kw1281_unit_link.h"
+#include "sim/request_log.h"
 
 namespace hd::sim {
 
 class Kw1281Unit final : public KLineUnit {
 public:
-    explicit Kw1281Unit(Kw1281UnitConfig config) : config_(std::move(config)) {}
+    Kw1281Unit(Kw1281UnitConfig config, std::shared_ptr<RequestLog> log)
+        : config_(std::move(config)), log_(std::move(log)) {}
 
     uint8_t address() const override { return config_.address; }
     void serve(KLineEndpoint& line) override;
@@ -43,6 +46,7 @@ private:
     Answer singleReading(const UnitBlock& request) const;
 
     Kw1281UnitConfig config_;
+    std::shared_ptr<RequestLog> log_;
     // Per connection.
     bool extendedPending_ = false;
     size_t nextOutputTest_ = 0;

@@ -12,7 +12,8 @@ namespace hd::sim {
 
 class Kwp2000KLineUnit final : public KLineUnit {
 public:
-    explicit Kwp2000KLineUnit(Kwp2000UnitConfig config) : unit_(std::move(config)) {}
+    Kwp2000KLineUnit(Kwp2000UnitConfig config, std::shared_ptr<RequestLog> log)
+        : unit_(std::move(config), std::move(log)) {}
 
     uint8_t address() const override { return unit_.config().address; }
     void serve(KLineEndpoint& line) override;

@@ -57,8 +57,8 @@ void appendTimestamp(std::vector<uint8_t>& into, const KwpSimTimestamp& t) {
 
 }  // namespace
 
-Kwp2000Unit::Kwp2000Unit(Kwp2000UnitConfig config)
-    : config_(std::move(config)), injectionsUsed_(config_.inject.size(), 0) {}
+Kwp2000Unit::Kwp2000Unit(Kwp2000UnitConfig config, std::shared_ptr<RequestLog> log)
+    : config_(std::move(config)), log_(std::move(log)), injectionsUsed_(config_.inject.size(), 0) {}
 
 void Kwp2000Unit::connect() {
     basicSettingGroup_.reset();
@@ -84,6 +84,7 @@ std::optional<unsigned> Kwp2000Unit::misbehaviour(KwpSimInjection::Kind kind, Re
 
 std::vector<KwpSimAnswer> Kwp2000Unit::answer(Request request) {
     using Kind = KwpSimInjection::Kind;
+    log_->add(config_.address, {request.begin(), request.end()});
     if (request.empty() || misbehaviour(Kind::NoAnswer, request)) return {};
     std::vector<KwpSimAnswer> answers;
     ProtocolDuration delay = kAnswerDelay;

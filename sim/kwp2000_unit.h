@@ -7,12 +7,14 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "link/clock.h"
 #include "sim/kwp2000_unit_config.h"
+#include "sim/request_log.h"
 
 namespace hd::sim {
 
@@ -33,7 +35,7 @@ struct KwpSimAnswer {
 
 class Kwp2000Unit {
 public:
-    explicit Kwp2000Unit(Kwp2000UnitConfig config);
+    Kwp2000Unit(Kwp2000UnitConfig config, std::shared_ptr<RequestLog> log);
 
     const Kwp2000UnitConfig& config() const { return config_; }
     // A new connection: running routines end.
@@ -66,6 +68,7 @@ private:
     void appendValues(Bytes& into, const std::vector<KwpSimValue>& values) const;
 
     Kwp2000UnitConfig config_;
+    std::shared_ptr<RequestLog> log_;
     std::vector<unsigned> injectionsUsed_;
 
     // Per connection.

@@ -28,8 +28,9 @@ constexpr uint8_t kSequenceMask = 0x0F;
 
 }  // namespace
 
-Tp20Node::Tp20Node(Kwp2000UnitConfig config)
-    : unit_(std::move(config)), destination_(tp20Addresses(unit_.config().address).destination) {}
+Tp20Node::Tp20Node(Kwp2000UnitConfig config, std::shared_ptr<RequestLog> log)
+    : unit_(std::move(config), std::move(log)),
+      destination_(tp20Addresses(unit_.config().address).destination) {}
 
 void Tp20Node::push(Frames& frames, ProtocolDuration delay, const CanFrame& frame) const {
     // Injected: another unit's frame comes just before each of ours.

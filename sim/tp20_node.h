@@ -32,7 +32,7 @@ constexpr milliseconds kDefaultFrameInterval{5};
 
 class Tp20Node final : public CanNode {
 public:
-    explicit Tp20Node(Kwp2000UnitConfig config);
+    Tp20Node(Kwp2000UnitConfig config, std::shared_ptr<RequestLog> log);
 
     std::vector<TimedFrame> receive(const CanFrame& frame) override;
 

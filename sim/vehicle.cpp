@@ -57,7 +57,7 @@ void readKw1281Units(const json& units, Vehicle& into) {
         auto config = kw1281UnitFromProfile(unit);
         if (into.kLineUnit(config.address))
             throw std::invalid_argument("two K-line units at one address");
-        into.kLineUnits.push_back(std::make_unique<Kw1281Unit>(std::move(config)));
+        into.kLineUnits.push_back(std::make_unique<Kw1281Unit>(std::move(config), into.requests));
     }
 }
 
@@ -66,12 +66,13 @@ void readKwp2000Units(const json& units, Vehicle& into) {
     for (const json& unit : units) {
         auto config = kwp2000UnitFromProfile(unit);
         if (config.onCan) {
-            into.canNodes.push_back(std::make_unique<Tp20Node>(std::move(config)));
+            into.canNodes.push_back(std::make_unique<Tp20Node>(std::move(config), into.requests));
             continue;
         }
         if (into.kLineUnit(config.address))
             throw std::invalid_argument("two K-line units at one address");
-        into.kLineUnits.push_back(std::make_unique<Kwp2000KLineUnit>(std::move(config)));
+        into.kLineUnits.push_back(
+            std::make_unique<Kwp2000KLineUnit>(std::move(config), into.requests));
     }
 }
 

@@ -13,6 +13,7 @@
 #include "sim/blink_code_unit.h"
 #include "sim/can_node.h"
 #include "sim/kline_unit.h"
+#include "sim/request_log.h"
 
 namespace hd::sim {
 
@@ -31,6 +32,8 @@ struct Vehicle {
     std::vector<std::unique_ptr<CanNode>> canNodes;
     std::optional<BlinkCodeUnit> blinkCodeUnit;
     InterfaceFaults interfaceFaults;
+    // Every request its units received.
+    std::shared_ptr<RequestLog> requests = std::make_shared<RequestLog>();
 
     KLineUnit* kLineUnit(uint8_t address) const;
 };
