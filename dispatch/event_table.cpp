@@ -87,6 +87,7 @@ void outputTestFailed(DispatchActions& actions, Role screen) {
 void channelRefused(DispatchActions& actions) {
     actions.info(QStringLiteral("Ten kanał adaptacji nie jest obsługiwany!"));
     actions.markChannelNotSupported();
+    actions.deliver(Role::Adaptation);
 }
 
 // The ignition instruction of the slow codes. The screen hears first that the
@@ -138,15 +139,12 @@ constexpr auto kEventTable = std::to_array<EventRow>({
      }},
     {EvKw1281AdaptationRefused,
      [](DispatchActions& a) {
+         a.deliver(Role::Adaptation);
          a.error(QStringLiteral(
              "Nowa wartość adaptacji nie została zaakceptowana przez sterownik!"));
      }},
     {EvKw1281AdaptationTested, deliverTo<Role::Adaptation>},
-    {EvKw1281ChannelRefused,
-     [](DispatchActions& a) {
-         channelRefused(a);
-         a.deliver(Role::Adaptation);
-     }},
+    {EvKw1281ChannelRefused, channelRefused},
     {EvKw1281AdaptationValues, deliverTo<Role::Adaptation>},
     {EvKw1281TestsEnded,
      [](DispatchActions& a) {
@@ -233,6 +231,7 @@ constexpr auto kEventTable = std::to_array<EventRow>({
     {EvFaultsFailed, faultsFailed},
     {EvAdaptationTestFailed,
      [](DispatchActions& a) {
+         a.deliver(Role::Adaptation);
          a.error(QStringLiteral("Test nowej wartości adaptacji zakończył się niepowodzeniem!"));
      }},
     {EvAdaptationTestPassed,

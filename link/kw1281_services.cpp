@@ -299,7 +299,7 @@ int kw1281ReadReadiness(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281Login(LinkPort& port, DiagSession& session) {
-    const uint16_t code = session.loginCode;
+    const uint16_t code = session.inputs.loginCode;
     const uint16_t workshop = session.identification.workshopCodeValue;
     const int result =
         ask(port, session,
@@ -317,8 +317,9 @@ Kw1281Block kw1281CodingBlock(uint16_t coding, uint16_t workshopCode, uint8_t un
 }
 
 int kw1281WriteCoding(LinkPort& port, DiagSession& session) {
-    const Kw1281Block coding = kw1281CodingBlock(static_cast<uint16_t>(session.codingValueInput),
-                                                 static_cast<uint16_t>(session.workshopCodeInput),
+    const CodingInput& input = session.inputs.coding;
+    const Kw1281Block coding = kw1281CodingBlock(static_cast<uint16_t>(input.value),
+                                                 static_cast<uint16_t>(input.workshopCode),
                                                  session.identification.codingBytes);
     if (const int result = ask(port, session, coding); result != 0) return result;
     return session.kw1281Block.title() == Text ? 0 : kw1281_result::Refused;
@@ -348,24 +349,24 @@ int kw1281OutputTest(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281ReadAdaptation(LinkPort& port, DiagSession& session) {
-    return readAdaptationAnswer(port, session,
-                                Kw1281Block::make(ReadAdaptation, {session.adaptationChannel}));
+    return readAdaptationAnswer(
+        port, session, Kw1281Block::make(ReadAdaptation, {session.inputs.adaptationChannel}));
 }
 
 int kw1281TestAdaptation(LinkPort& port, DiagSession& session) {
-    const uint16_t value = session.adaptationNewValue;
-    return readAdaptationAnswer(
-        port, session,
-        Kw1281Block::make(TestAdaptation, {session.adaptationChannel, high(value), low(value)}));
+    const uint16_t value = session.inputs.adaptationNewValue;
+    return readAdaptationAnswer(port, session,
+                                Kw1281Block::make(TestAdaptation, {session.inputs.adaptationChannel,
+                                                                   high(value), low(value)}));
 }
 
 int kw1281SaveAdaptation(LinkPort& port, DiagSession& session) {
-    const uint16_t value = session.adaptationNewValue;
+    const uint16_t value = session.inputs.adaptationNewValue;
     const uint16_t workshop = session.identification.workshopCodeValue;
     return askThenTwoAcks(
         port, session,
-        Kw1281Block::make(SaveAdaptation, {session.adaptationChannel, high(value), low(value), 0x00,
-                                           high(workshop), low(workshop)}));
+        Kw1281Block::make(SaveAdaptation, {session.inputs.adaptationChannel, high(value),
+                                           low(value), 0x00, high(workshop), low(workshop)}));
 }
 
 int kw1281SingleReading(LinkPort& port, DiagSession& session) {

@@ -76,8 +76,8 @@ uint8_t outputTestKind(const DiagSession& session) {
 // then the rest.
 KwpMessage codingRecordRequest(const DiagSession& session, std::span<const uint8_t> rest) {
     std::vector<uint8_t> data{kSecurityAccess, kCodingRecord};
-    const auto block = packWorkshopBlock(session.deviceNumberInput, session.importerInput,
-                                         session.workshopCodeInput);
+    const CodingInput& input = session.inputs.coding;
+    const auto block = packWorkshopBlock(input.deviceNumber, input.importer, input.workshopCode);
     data.insert(data.end(), block.begin(), block.end());
     const auto& bytesB = session.identification.identificationBytesB;
     data.insert(data.end(), bytesB.begin(), bytesB.end());
@@ -85,10 +85,10 @@ KwpMessage codingRecordRequest(const DiagSession& session, std::span<const uint8
     return KwpMessage::request(data);
 }
 
-// The long coding from codingInput, or nothing when it is not whole bytes of
+// The long coding handed over, or nothing when it is not whole bytes of
 // hexadecimal digits or would not fit one request.
 std::optional<std::vector<uint8_t>> longCodingRecord(const DiagSession& session) {
-    const auto coding = parseHexBytes(session.codingInput);
+    const auto coding = parseHexBytes(session.inputs.coding.longCoding);
     if (!coding || coding->size() > kMaxLongCodingBytes) return std::nullopt;
     std::vector<uint8_t> rest{0x10, static_cast<uint8_t>(coding->size() + 1)};
     rest.insert(rest.end(), coding->begin(), coding->end());
@@ -97,6 +97,14 @@ std::optional<std::vector<uint8_t>> longCodingRecord(const DiagSession& session)
 }
 
 }  // namespace
+
+std::optional<std::string> longCodingTooLong(size_t digits) {
+    if (digits <= kMaxLongCodingBytes * 2) return std::nullopt;
+    return "Kodowanie jest za długie! W jednym żądaniu mieści się najwyżej " +
+           std::to_string(kMaxLongCodingBytes) + " bajtów (" +
+           std::to_string(kMaxLongCodingBytes * 2) + " cyfr szesnastkowych), wpisano " +
+           std::to_string(digits) + " cyfr.";
+}
 
 int startSession(LinkPort& port, DiagSession& session) {
     return exchange(port, session, {0x10, 0x89});
@@ -209,7 +217,8 @@ int login(LinkPort& port, DiagSession& session) {
                 identification.identificationBytesA.end());
     data.insert(data.end(), identification.identificationBytesB.begin(),
                 identification.identificationBytesB.end());
-    data.insert(data.end(), {0x03, 0x80, highByte(session.loginCode), lowByte(session.loginCode)});
+    data.insert(data.end(), {0x03, 0x80, highByte(session.inputs.loginCode),
+                             lowByte(session.inputs.loginCode)});
     return exchange(port, session, KwpMessage::request(data));
 }
 
@@ -219,7 +228,7 @@ int writeCoding(LinkPort& port, DiagSession& session) {
         if (!record) return 1;
         return exchange(port, session, codingRecordRequest(session, *record));
     }
-    const uint32_t value = session.codingValueInput;
+    const uint32_t value = session.inputs.coding.value;
     const uint8_t record[] = {0x03, static_cast<uint8_t>(value >> 16 & 0x7F), highByte(value),
                               lowByte(value)};
     return exchange(port, session, codingRecordRequest(session, record));
@@ -254,7 +263,7 @@ int startOutputTests(LinkPort& port, DiagSession& session) {
     if (!session.available.hasSelectiveOutputTests)
         return exchange(port, session,
                         {kStartRoutine, kRoutineStart, kRoutineFamily, kSequentialTests});
-    const uint32_t element = session.outputTestElement;
+    const uint32_t element = session.inputs.outputTestElement;
     return exchange(port, session,
                     {kStartRoutine, kRoutineStart, kRoutineFamily, kSelectiveTests,
                      highByte(element), lowByte(element)});
@@ -293,6 +302,7 @@ int stopOutputTests(LinkPort& port, DiagSession& session) {
 }
 
 int startAdaptation(LinkPort& port, DiagSession& session) {
+    session.adaptationUnitChannel.reset();
     return exchange(port, session, {kStartRoutine, kRoutineStart, kRoutineFamily, kAdaptation});
 }
 
@@ -308,6 +318,7 @@ int readAdaptation(LinkPort& port, DiagSession& session) {
     if ((valuesFollow || overCan(session)) && data.size() > 7)
         session.adaptationValue = static_cast<uint16_t>(data[6] << 8 | data[7]);
     if (!valuesFollow) return 0;
+    if (data.size() > 5) session.adaptationUnitChannel = data[5];
     if (const auto layout = kwp2000AdaptationLayout(data))
         session.adaptationValueCount =
             static_cast<uint8_t>(decodeValues(data, *layout, session.adaptationValues));
@@ -315,13 +326,13 @@ int readAdaptation(LinkPort& port, DiagSession& session) {
 }
 
 int selectAdaptationChannel(LinkPort& port, DiagSession& session) {
-    return exchange(
-        port, session,
-        {kStartRoutine, kRoutineStep, kRoutineFamily, kAdaptation, session.adaptationChannel});
+    return exchange(port, session,
+                    {kStartRoutine, kRoutineStep, kRoutineFamily, kAdaptation,
+                     session.inputs.adaptationChannel});
 }
 
 int testAdaptation(LinkPort& port, DiagSession& session) {
-    const uint16_t value = session.adaptationNewValue;
+    const uint16_t value = session.inputs.adaptationNewValue;
     return exchange(port, session,
                     {kStartRoutine, kRoutineStep, kRoutineFamily, kAdaptation, highByte(value),
                      lowByte(value)});
@@ -330,7 +341,7 @@ int testAdaptation(LinkPort& port, DiagSession& session) {
 int saveAdaptation(LinkPort& port, DiagSession& session) {
     const int tested = testAdaptation(port, session);
     if (tested != 0) return tested;
-    const uint16_t value = session.adaptationNewValue;
+    const uint16_t value = session.inputs.adaptationNewValue;
     std::vector<uint8_t> data{kStartRoutine, kRoutineStore,   kRoutineFamily,
                               kAdaptation,   highByte(value), lowByte(value)};
     const auto& bytesA = session.identification.identificationBytesA;

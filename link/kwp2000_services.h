@@ -10,6 +10,9 @@
 // 2 the unit closed the channel, 3 it broke off (CAN); -2 the request could not
 // be sent; -3 no valid answer. Every result but 0 and 1 means the link is lost.
 
+#include <optional>
+#include <string>
+
 #include "link/link_port.h"
 #include "record/diag_session.h"
 
@@ -26,6 +29,9 @@ constexpr int64_t kCanReadingLeadMs = 50;
 
 // A long coding of more bytes would not fit one request message.
 constexpr size_t kMaxLongCodingBytes = 48;
+// What the coding screens and the command line say of a long coding (in
+// hexadecimal digits) that does not fit; nothing when it fits.
+std::optional<std::string> longCodingTooLong(size_t digits);
 
 int startSession(LinkPort& port, DiagSession& session);      // 10 89
 int endCommunication(LinkPort& port, DiagSession& session);  // 82

@@ -12,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -138,6 +140,25 @@ struct Kw1281ReceivedBlock {
     }
 };
 
+// The new coding that the coding screens hand over with requests 11 and 91.
+struct CodingInput {
+    std::string longCoding = {};  // hexadecimal digits
+    uint32_t value = 0;           // short coding
+    uint32_t workshopCode = 0;
+    uint16_t importer = 0;
+    uint32_t deviceNumber = 0;
+};
+
+// What a request needs besides its code, as the screen showed it when it
+// asked: the session thread serves the request and its follow-ups with them.
+struct RequestInputs {
+    uint8_t adaptationChannel = 0;
+    uint16_t adaptationNewValue = 0;
+    uint16_t loginCode = 0;
+    CodingInput coding = {};
+    uint32_t outputTestElement = 0;  // the element chosen for the selective test
+};
+
 struct DiagSession {
     std::atomic<uint16_t> request{Kw1281Idle};
     std::atomic<uint16_t> event{EvAcknowledged};
@@ -160,13 +181,23 @@ struct DiagSession {
 
     ControlUnitIdentification identification;
 
-    uint16_t loginCode = 0;
-    // The new coding that the coding screens store for requests 11 and 91.
-    std::string codingInput;  // long coding, hexadecimal digits
-    uint32_t codingValueInput = 0;
-    uint32_t workshopCodeInput = 0;
-    uint16_t importerInput = 0;
-    uint32_t deviceNumberInput = 0;
+    // The inputs of the request being served: the session thread's own copy
+    // of what was handed over with it, which nobody else writes.
+    RequestInputs inputs;
+    // On the user-interface thread: `code` becomes the request, served from
+    // now on with `given`.
+    void handOver(uint16_t code, const RequestInputs& given) {
+        {
+            std::lock_guard lock(handOverLock_);
+            handedOver_ = given;
+        }
+        request = code;
+    }
+    // On the session thread, before each service: the inputs last handed over.
+    void takeInputs() {
+        std::lock_guard lock(handOverLock_);
+        inputs = handedOver_;
+    }
 
     // The block the user asked for, and the basic-setting state with the block
     // number as sent; the screens change them while a reading loop runs.
@@ -187,16 +218,15 @@ struct DiagSession {
 
     AvailabilityFlags available;
 
-    uint32_t outputTestElement = 0;
+    uint32_t outputTestElement = 0;  // the element the unit reported
     uint8_t outputTestState = 0;
     std::array<MeasuredValue, 4> outputTestValues;
     uint8_t outputTestValueCount = 0;
 
-    // The adaptation screen changes the channel while the reading repeats and
-    // the value while the test request repeats.
-    std::atomic<uint8_t> adaptationChannel{0};
     uint16_t adaptationValue = 0;
-    std::atomic<uint16_t> adaptationNewValue{0};
+    // The channel a KWP2000 unit's adaptation routine has selected, as its
+    // last reading named it; nothing after the routine's start.
+    std::optional<uint8_t> adaptationUnitChannel;
     std::array<MeasuredValue, 4> adaptationValues;
     uint8_t adaptationValueCount = 0;
 
@@ -215,6 +245,10 @@ struct DiagSession {
     InterfacePacket lastInterfaceReply;
     Kw1281ReceivedBlock kw1281Block;
     int32_t canSendDelay = 50;
+
+private:
+    std::mutex handOverLock_;
+    RequestInputs handedOver_;
 };
 
 // The companions of the record, beside it rather than in it.

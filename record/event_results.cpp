@@ -40,12 +40,25 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
             break;
         case EvKw1281AdaptationValues:
         case EvAdaptationValues:
-            r.adaptationChannel = s.adaptationChannel;
+            r.adaptationChannel = s.inputs.adaptationChannel;
             r.adaptationValue = s.adaptationValue;
             r.values = firstOf(s.adaptationValues, s.adaptationValueCount);
             break;
         case EvKw1281ChannelRefused:
-            r.adaptationChannel = s.adaptationChannel;
+            r.adaptationChannel = s.inputs.adaptationChannel;
+            break;
+        case EvChannelRefused:
+            r.adaptationChannel = s.inputs.adaptationChannel;
+            r.unitAdaptationChannel = s.adaptationUnitChannel;
+            break;
+        // A verdict holds for the value and channel it answers, which a test
+        // still under way may not be.
+        case EvKw1281AdaptationTested:
+        case EvKw1281AdaptationRefused:
+        case EvAdaptationTestPassed:
+        case EvAdaptationTestFailed:
+            r.adaptationChannel = s.inputs.adaptationChannel;
+            r.adaptationNewValue = s.inputs.adaptationNewValue;
             break;
         case EvOutputTestValues:
             r.values = firstOf(s.outputTestValues, s.outputTestValueCount);

@@ -7,6 +7,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct EventResults {
     int32_t blockNumber = 0;            // the block the user had asked for
     uint8_t adaptationChannel = 0;      // the channel asked for when the values came
     uint16_t adaptationValue = 0;
+    uint16_t adaptationNewValue = 0;               // the value a test verdict answers
+    std::optional<uint8_t> unitAdaptationChannel;  // with a KWP2000 refusal of a channel
     std::string singleReading;
     uint32_t outputTestElement = 0;
     FaultList faults;  // with an output-test element: only whether OBD-form codes are in use

@@ -49,11 +49,6 @@ ProtocolKind protocol() {
     return sessionContext().companions().protocolKind;
 }
 
-void writeRequest(uint16_t kw1281, uint16_t kwp2000) {
-    if (const auto request = requestFor(protocol(), kw1281, kwp2000))
-        sessionContext().session().request = *request;
-}
-
 }  // namespace
 
 TForm_Adaptacje::TForm_Adaptacje()
@@ -122,15 +117,19 @@ void TForm_Adaptacje::FormShow() {
     SessionContext& context = sessionContext();
     valueEdited_ = false;
     storeWithoutTest_ = false;
+    channelRefused_ = false;
+    askedTest_.reset();
     setVisibleFlag(true);
     globalSettings.channelNotSupported = 0;
     applyLayout();
     copyUnitIdentification();
     SC_STATUS->setEndColour(context.mainForm().activityGrey);
-    const uint8_t channel = context.session().adaptationChannel;
-    E_KANAL->setNumber(channel);
-    P_NUMER->setText(QString::number(channel));
-    B_TEST->setEnabled(true);
+    channel_ = chosenChannel_;
+    E_KANAL->setNumber(channel_);
+    P_NUMER->setText(QString::number(channel_));
+    // The test waits for the channel's first reading: a KWP2000 test sends
+    // only the value, for whichever channel the unit has selected.
+    B_TEST->setEnabled(false);
     B_ZAPIS->setEnabled(false);
     resetColumns(kDash);
     P_AKTUALNA->clear();
@@ -152,22 +151,27 @@ void TForm_Adaptacje::B_POWROTClick() {
     close();
 }
 
-// A value is stored only on the channel it was tested on: a new channel
-// counts as a change of the value, and acceptances of a test still under way
-// enable nothing until the value is tested again.
-void TForm_Adaptacje::E_KANALChange() {
-    sessionContext().session().adaptationChannel =
-        static_cast<uint8_t>(std::clamp(E_KANAL->number(0), 0, kHighestChannel));
+void TForm_Adaptacje::writeRequest(uint16_t kw1281, uint16_t kwp2000, uint16_t newValue) const {
+    if (const auto request = requestFor(protocol(), kw1281, kwp2000))
+        sessionContext().session().handOver(
+            *request, {.adaptationChannel = channel_, .adaptationNewValue = newValue});
+}
+
+void TForm_Adaptacje::forgetTest() {
     valueEdited_ = true;
     storeWithoutTest_ = false;
+    askedTest_.reset();
     B_ZAPIS->setEnabled(false);
 }
 
+// Typing a channel changes nothing on the link until it is gone to; the
+// store waits for a new test all the same.
+void TForm_Adaptacje::E_KANALChange() {
+    forgetTest();
+}
+
 void TForm_Adaptacje::stepChannel(int by) {
-    DiagSession& session = sessionContext().session();
-    const int channel = std::clamp(session.adaptationChannel + by, 0, kHighestChannel);
-    session.adaptationChannel = static_cast<uint8_t>(channel);
-    E_KANAL->setNumber(channel);
+    E_KANAL->setNumber(std::clamp(E_KANAL->number(channel_) + by, 0, kHighestChannel));
     B_KANALClick();
 }
 
@@ -180,16 +184,19 @@ void TForm_Adaptacje::B_KANALClick() {
                                                            : Kwp2000ChangeAdaptationChannel);
     if (!read) return;
     globalSettings.channelNotSupported = 0;
-    B_TEST->setEnabled(true);
-    E_KANALChange();
-    postAwaitedRequest(*read);
+    forgetTest();
+    channelRefused_ = false;
+    B_TEST->setEnabled(false);
+    channel_ = static_cast<uint8_t>(std::clamp(E_KANAL->number(channel_), 0, kHighestChannel));
+    E_KANAL->setNumber(channel_);
+    P_NUMER->setText(QString::number(channel_));
+    postAwaitedRequest(*read, {.adaptationChannel = channel_});
     waitWhileAwaitingEvent(context);
     if (!visibleFlag()) return;
     // A new channel: nothing of the one before stays, its descriptions neither.
     resetColumns(kDash);
     P_AKTUALNA->clear();
     E_NOWA->clear();
-    P_NUMER->setText(QString::number(context.session().adaptationChannel));
 }
 
 // Any change of the value, a deleted digit too, calls for a new test.
@@ -209,12 +216,14 @@ std::optional<uint16_t> TForm_Adaptacje::typedNewValue() {
     return static_cast<uint16_t>(std::clamp(typed, 0, kHighestValue));
 }
 
+// The store waits for the unit's verdict on this test.
 void TForm_Adaptacje::B_TESTClick() {
     const auto value = typedNewValue();
     if (!value) return;
     valueEdited_ = false;
-    sessionContext().session().adaptationNewValue = *value;
-    writeRequest(Kw1281TestAdaptation, Kwp2000TestAdaptation);
+    askedTest_ = AskedTest{channel_, *value};
+    B_ZAPIS->setEnabled(false);
+    writeRequest(Kw1281TestAdaptation, Kwp2000TestAdaptation, *value);
 }
 
 // Without a value there is nothing to store: the same message as for the test.
@@ -225,8 +234,7 @@ void TForm_Adaptacje::B_ZAPISClick() {
                     QStringLiteral("Czy na pewno chcesz zapisać podaną wartość?"),
                     QMessageBox::Question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    sessionContext().session().adaptationNewValue = *value;
-    writeRequest(Kw1281SaveAdaptation, Kwp2000SaveAdaptation);
+    writeRequest(Kw1281SaveAdaptation, Kwp2000SaveAdaptation, *value);
 }
 
 void TForm_Adaptacje::handleEvent(uint8_t code, const EventResults& results) {
@@ -237,34 +245,71 @@ void TForm_Adaptacje::handleEvent(uint8_t code, const EventResults& results) {
             showChannel(results);
             break;
         case EvKw1281AdaptationTested:
-            testAccepted();
+            testAccepted(results);
             blink(*SC_STATUS, testBlinks_);
             break;
         case EvAdaptationTestPassed:
-            testAccepted();
+            testAccepted(results);
+            break;
+        case EvKw1281AdaptationRefused:
+        case EvAdaptationTestFailed:
+            testRefused(results);
             break;
         case EvKw1281ChannelRefused:
-            channelRefused(results.adaptationChannel);
+            kw1281ChannelRefused(results.adaptationChannel);
+            break;
+        case EvChannelRefused:
+            kwp2000ChannelRefused(results);
             break;
         default:
             break;
     }
 }
 
-void TForm_Adaptacje::testAccepted() {
-    if (!valueEdited_) B_ZAPIS->setEnabled(true);
+// The KW1281 test repeats, so the verdict on the value tested before is
+// usually still under way when a new one is asked for: only the verdict on
+// the value and channel asked for last, unchanged since, makes it storable.
+void TForm_Adaptacje::testAccepted(const EventResults& results) {
+    const AskedTest answered{results.adaptationChannel, results.adaptationNewValue};
+    if (!valueEdited_ && askedTest_ == answered) B_ZAPIS->setEnabled(true);
+}
+
+void TForm_Adaptacje::testRefused(const EventResults& results) {
+    if (askedTest_ == AskedTest{results.adaptationChannel, results.adaptationNewValue})
+        askedTest_.reset();
+    B_ZAPIS->setEnabled(false);
 }
 
 // Channel 0 of a KW1281 unit resets its adaptation: it is stored without a
-// test, which the unit would refuse.
-void TForm_Adaptacje::channelRefused(uint8_t channel) {
+// test, which the unit would refuse. A refusal of a channel gone from is
+// of no account.
+void TForm_Adaptacje::kw1281ChannelRefused(uint8_t channel) {
+    if (channel != channel_) return;
+    channelRefused_ = true;
     B_TEST->setEnabled(false);
     storeWithoutTest_ = channel == 0;
     B_ZAPIS->setEnabled(storeWithoutTest_);
     resetColumns(kDash);
 }
 
+// A KWP2000 unit that refused a channel keeps the one it had selected, to
+// which a test or store would go: both wait until a channel is read, and
+// the screen names the unit's channel.
+void TForm_Adaptacje::kwp2000ChannelRefused(const EventResults& results) {
+    channelRefused_ = true;
+    forgetTest();
+    B_TEST->setEnabled(false);
+    resetColumns(kDash);
+    P_NUMER->setText(results.unitAdaptationChannel ? QString::number(*results.unitAdaptationChannel)
+                                                   : kDash);
+}
+
+// Readings of a channel gone from are passed over; the first of the channel
+// shown makes it testable.
 void TForm_Adaptacje::showChannel(const EventResults& results) {
+    if (results.adaptationChannel != channel_) return;
+    if (channelRefused_) return;
+    B_TEST->setEnabled(true);
     P_AKTUALNA->setText(QString::number(results.adaptationValue));
     const size_t shown = std::min(results.values.size(), kColumns);
     for (size_t column = 0; column < shown; ++column) {

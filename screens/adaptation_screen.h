@@ -39,6 +39,9 @@ public:
     QLabel* L_UWAGA;
     ShapeButton* B_POWROT;
 
+    // The channel the next showing reads, chosen in the block choice.
+    void chooseChannel(uint8_t channel) { chosenChannel_ = channel; }
+
     // DispatchTarget
     void handleEvent(uint8_t code, const EventResults& results) override;
     ActivityLight* activityLight() override { return SC_STATUS; }
@@ -48,6 +51,13 @@ protected:
     void FormClose() override;
 
 private:
+    // A test asked for: its verdicts count only for this value on this channel.
+    struct AskedTest {
+        uint8_t channel;
+        uint16_t value;
+        bool operator==(const AskedTest&) const = default;
+    };
+
     void applyLayout();
     void B_KANALClick();
     void stepChannel(int by);
@@ -56,17 +66,28 @@ private:
     void B_TESTClick();
     void B_ZAPISClick();
     void B_POWROTClick() override;
+    // Requests carry the channel the screen shows, never the one being typed.
+    void writeRequest(uint16_t kw1281, uint16_t kwp2000, uint16_t newValue = 0) const;
     // The new value typed; nothing, after the message, when the field is empty.
     std::optional<uint16_t> typedNewValue();
-    // A test the unit accepted makes the value storable, unless it was
-    // changed after the test was asked for.
-    void testAccepted();
-    void channelRefused(uint8_t channel);
+    // Nothing tested so far is storable.
+    void forgetTest();
+    void testAccepted(const EventResults& results);
+    void testRefused(const EventResults& results);
+    void kw1281ChannelRefused(uint8_t channel);
+    void kwp2000ChannelRefused(const EventResults& results);
     void showChannel(const EventResults& results);
     QString describe(size_t column, const MeasuredValue& value, uint8_t channel) const;
 
     ShownValueTexts shownTexts_;
     std::optional<std::filesystem::path> labelFile_;  // the unit's ".adp" file
+    uint8_t chosenChannel_ = 0;
+    // The channel of every request, shown in P_NUMER; it changes only on
+    // showing and with "Przejdź do kanału" or the arrows.
+    uint8_t channel_ = 0;
+    // The unit refused the channel: nothing is tested until one is read.
+    bool channelRefused_ = false;
+    std::optional<AskedTest> askedTest_;
     bool valueEdited_ = false;
     // A KW1281 unit that refused channel 0 takes a value stored without a test.
     bool storeWithoutTest_ = false;

@@ -1,8 +1,11 @@
 #include "screens/block_choice_dialog.h"
 
+#include <algorithm>
+
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/block_numbers.h"
+#include "screens/adaptation_screen.h"
 #include "screens/block_screen.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
@@ -56,8 +59,10 @@ void TForm_WyborBloku::FormShow() {
     }
     B_OK->setText(channel ? QStringLiteral("Przejdź do kanału")
                           : QStringLiteral("Przejdź do bloku"));
+    // The entry may hold what was typed for a unit of another protocol.
     const BlockLimits limits = blockLimits(sessionContext().companions().protocolKind);
     E_BLOK->setLimits(limits.lowest, limits.highest);
+    E_BLOK->setNumber(std::clamp(E_BLOK->number(1), limits.lowest, limits.highest));
     E_BLOK->setFocus();
     E_BLOK->selectAll();
 }
@@ -66,7 +71,9 @@ void TForm_WyborBloku::B_OKClick() {
     SessionContext& context = sessionContext();
     const int entry = E_BLOK->number(1);
     if (mode_ == BlockChoiceMode::Adaptation) {
-        context.session().adaptationChannel = static_cast<uint8_t>(entry);
+        if (auto* adaptation =
+                findScreen<TForm_Adaptacje>(context.screens(), ScreenRole::Adaptation))
+            adaptation->chooseChannel(static_cast<uint8_t>(entry));
         chosen_ = ScreenRole::Adaptation;
     } else {
         context.session().blockNumber = entry;

@@ -10,6 +10,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
+#include "screens/coding_entry.h"
 #include "screens/full_screen.h"
 #include "screens/screen_fields.h"
 #include "screens/small_dialog.h"
@@ -260,7 +261,9 @@ void TForm_Pomocnik::loadDescription(const std::filesystem::path& file) {
     if (!byteFields_.empty()) selectByte(0);
 }
 
+// A coding too long to send goes back to no screen.
 void TForm_Pomocnik::B_OKClick() {
+    if (!longCodingFits(Edit->text())) return;
     if (entry_) entry_->setText(Edit->text());
     close();
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
+#include "link/kwp2000_services.h"
 #include "screens/screen_fields.h"
 #include "shell/message_box.h"
 
@@ -24,6 +25,13 @@ bool allFilled(std::initializer_list<const CodingEntry*> entries) {
         return true;
     showMessage(kMessageCaption, QStringLiteral("Należy uzupełnić wszystkie wymagane pola!"),
                 QMessageBox::Information);
+    return false;
+}
+
+bool longCodingFits(const QString& digits) {
+    const auto tooLong = kwp2000::longCodingTooLong(static_cast<size_t>(digits.size()));
+    if (!tooLong) return true;
+    showMessage(kMessageCaption, QString::fromStdString(*tooLong), QMessageBox::Information);
     return false;
 }
 

@@ -35,6 +35,10 @@ private:
 // that asks for all of them.
 bool allFilled(std::initializer_list<const CodingEntry*> entries);
 
+// True when a long coding of these hexadecimal digits fits one request;
+// otherwise false after the message that says how many bytes fit.
+bool longCodingFits(const QString& digits);
+
 // The number a text stands for, from 0 to `highest`: 0 for anything but
 // decimal digits, `highest` for a larger number.
 uint32_t clampedNumber(const QString& text, uint32_t highest);

@@ -127,10 +127,10 @@ void TForm_Kodowanie2::B_POWROTClick() {
 // The unit's verdict comes as an event with its message.
 void TForm_Kodowanie2::B_KODOWANIEClick() {
     if (!allFilled({E_KODOWANIE, E_WSC, E_IMPORTER, E_NRURZ})) return;
-    DiagSession& session = sessionContext().session();
+    CodingInput coding;
     switch (form_) {
         case CodingForm::Short:
-            session.codingValueInput = E_KODOWANIE->number();
+            coding.value = E_KODOWANIE->number();
             break;
         case CodingForm::Long:
             if (E_KODOWANIE->text().size() % 2 != 0) {
@@ -139,15 +139,16 @@ void TForm_Kodowanie2::B_KODOWANIEClick() {
                             QMessageBox::Information);
                 return;
             }
-            session.codingInput = E_KODOWANIE->text().toStdString();
+            if (!longCodingFits(E_KODOWANIE->text())) return;
+            coding.longCoding = E_KODOWANIE->text().toStdString();
             break;
         case CodingForm::None:
             return;
     }
-    session.workshopCodeInput = E_WSC->number();
-    session.importerInput = static_cast<uint16_t>(E_IMPORTER->number());
-    session.deviceNumberInput = E_NRURZ->number();
-    postAwaitedRequest(Kwp2000WriteCoding);
+    coding.workshopCode = E_WSC->number();
+    coding.importer = static_cast<uint16_t>(E_IMPORTER->number());
+    coding.deviceNumber = E_NRURZ->number();
+    postAwaitedRequest(Kwp2000WriteCoding, {.coding = coding});
 }
 
 void TForm_Kodowanie2::B_POMOCNIKClick() {

@@ -91,10 +91,8 @@ void TForm_Kodowanie::B_POWROTClick() {
 // identification that the function menu shows.
 void TForm_Kodowanie::B_KODOWANIEClick() {
     if (!allFilled({E_KODOWANIE, E_WSC})) return;
-    DiagSession& session = sessionContext().session();
-    session.codingValueInput = E_KODOWANIE->number();
-    session.workshopCodeInput = E_WSC->number();
-    postAwaitedRequest(Kw1281WriteCoding);
+    postAwaitedRequest(Kw1281WriteCoding, {.coding = {.value = E_KODOWANIE->number(),
+                                                      .workshopCode = E_WSC->number()}});
 }
 
 }  // namespace hd

@@ -31,8 +31,7 @@ void sendLogin(uint16_t login) {
     SessionContext& context = sessionContext();
     const auto request = requestFor(context.companions().protocolKind, Kw1281Login, Kwp2000Login);
     if (!request) return;
-    context.session().loginCode = login;
-    context.session().request = *request;
+    context.session().handOver(*request, {.loginCode = login});
 }
 
 TForm_Logowanie::TForm_Logowanie()

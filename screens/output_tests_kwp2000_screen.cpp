@@ -68,6 +68,7 @@ void TForm_TestyElementow2::applyLayout() {
 }
 
 void TForm_TestyElementow2::FormShow() {
+    ended_ = false;
     setVisibleFlag(true);
     applyLayout();
     copyUnitIdentification();
@@ -101,7 +102,7 @@ void TForm_TestyElementow2::prepareSelectiveTest(const QString& partNumber) {
     const std::filesystem::path& programFolder = fileLocations().readOnlyFolder();
     const auto file = labelFilePath(partNumber.toStdString(), ".sel", programFolder);
     selection_ = file ? readTestSelection(*file) : TestSelection{};
-    chosenElement_ = 0;
+    chosenElement_.reset();
     // Filling the list chooses nothing: only the user does.
     const QSignalBlocker quiet(CB_TESTY);
     for (const std::string& description : selection_.descriptions)
@@ -122,9 +123,15 @@ void TForm_TestyElementow2::B_POWROTClick() {
     close();
 }
 
+// "Wykonaj" starts only the element the list shows: a cleared list disables it.
 void TForm_TestyElementow2::CB_TESTYChange(int index) {
-    if (sequential_ || index < 0 || static_cast<size_t>(index) >= selection_.codes.size()) return;
-    if (sessionContext().session().available.hasSelectiveOutputTests != 1) return;
+    if (sequential_) return;
+    const bool listed = index >= 0 && static_cast<size_t>(index) < selection_.codes.size();
+    if (!listed || sessionContext().session().available.hasSelectiveOutputTests != 1) {
+        chosenElement_.reset();
+        if (B_TEST->text() == kExecute) B_TEST->setEnabled(false);
+        return;
+    }
     chosenElement_ = selectedElementNumber(selection_.codes[static_cast<size_t>(index)]);
     B_TEST->setEnabled(true);
 }
@@ -133,30 +140,39 @@ void TForm_TestyElementow2::B_TESTClick() {
     const QString caption = B_TEST->text();
     if (!sequential_) {
         if (caption == kExecute) {
-            sessionContext().session().outputTestElement = chosenElement_;
+            if (!chosenElement_) return;
             B_TEST->setText(kStop);
-            postAwaitedRequest(Kwp2000StartOutputTests);
+            askAndWait(Kwp2000StartOutputTests, {.outputTestElement = *chosenElement_});
         } else {
             B_TEST->setText(kExecute);
-            postAwaitedRequest(Kwp2000AdvanceOutputTest);
             CB_TESTY->setCurrentIndex(-1);
+            askAndWait(Kwp2000AdvanceOutputTest);
         }
         return;
     }
     if (caption == kStart) {
         resetColumns(kNone);
         B_TEST->setText(kExecute);
-        postAwaitedRequest(Kwp2000StartOutputTests);
+        askAndWait(Kwp2000StartOutputTests);
     } else if (caption == kExecute) {
         B_TEST->setText(kNextElement);
-        postAwaitedRequest(Kwp2000NextOutputTest);
+        askAndWait(Kwp2000NextOutputTest);
     } else if (caption == kNextElement) {
         // Values of the element that ran may still come; the next event clears them.
         B_TEST->setText(kExecute);
-        postAwaitedRequest(Kwp2000AdvanceOutputTest);
-        waitWhileAwaitingEvent(sessionContext());
+        askAndWait(Kwp2000AdvanceOutputTest);
         if (visibleFlag()) resetColumns(kNone);
     }
+}
+
+// One request at a time: a press before the session has taken the last one
+// would write over it, so the button waits for the session's answer.
+void TForm_TestyElementow2::askAndWait(uint16_t request, const RequestInputs& inputs) {
+    B_TEST->setEnabled(false);
+    postAwaitedRequest(request, inputs);
+    waitWhileAwaitingEvent(sessionContext());
+    if (!visibleFlag() || ended_) return;
+    B_TEST->setEnabled(sequential_ || B_TEST->text() == kStop || chosenElement_.has_value());
 }
 
 void TForm_TestyElementow2::handleEvent(uint8_t code, const EventResults& results) {
@@ -191,6 +207,7 @@ void TForm_TestyElementow2::showElement(uint32_t element, bool obdCodeFormat) {
 }
 
 void TForm_TestyElementow2::showEnd() {
+    ended_ = true;
     B_TEST->setEnabled(false);
     CB_TESTY->setEditText(QStringLiteral("Koniec"));
 }

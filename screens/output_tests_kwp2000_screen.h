@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <optional>
 #include <vector>
 
 #include "data/label_files.h"
@@ -30,8 +31,9 @@ public:
     ShapeButton* B_POWROT;
 
     bool sequentialTest() const { return sequential_; }
-    // The element chosen in the selective test, kept until "Wykonaj".
-    uint32_t chosenElement() const { return chosenElement_; }
+    // The element shown in the selective test's list, which "Wykonaj" starts;
+    // nothing while the list shows none.
+    std::optional<uint32_t> chosenElement() const { return chosenElement_; }
 
     // DispatchTarget
     void handleEvent(uint8_t code, const EventResults& results) override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     void B_TESTClick();
+    void askAndWait(uint16_t request, const RequestInputs& inputs = {});
     void B_POWROTClick() override;
     void CB_TESTYChange(int index);
     void applyLayout();
@@ -54,9 +57,10 @@ private:
     void showValues(const std::vector<MeasuredValue>& values);
 
     bool sequential_ = true;
+    bool ended_ = false;  // "Koniec": the unit has no further element
     ShownValueTexts shownTexts_;
     TestSelection selection_;
-    uint32_t chosenElement_ = 0;
+    std::optional<uint32_t> chosenElement_;
     uint32_t valueBlinks_ = 0;
 };
 

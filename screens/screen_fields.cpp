@@ -147,4 +147,10 @@ void postAwaitedRequest(uint16_t request) {
     context.session().request = request;
 }
 
+void postAwaitedRequest(uint16_t request, const RequestInputs& inputs) {
+    SessionContext& context = sessionContext();
+    context.companions().awaitingEvent = 1;
+    context.session().handOver(request, inputs);
+}
+
 }  // namespace hd

@@ -79,5 +79,7 @@ void openVehicleDataDialog(ReportMode mode);
 
 // Writes a request whose answer the screen waits for: awaitingEvent is set first.
 void postAwaitedRequest(uint16_t request);
+// The same, with the inputs the request is served with.
+void postAwaitedRequest(uint16_t request, const RequestInputs& inputs);
 
 }  // namespace hd

@@ -97,8 +97,21 @@ void SessionRun::serveRequests(const std::vector<RequestRow>& rows) {
     }
 }
 
+// The request codes this run writes are its own bookkeeping: a request that
+// the user wrote meanwhile stands, so each is written only over the code the
+// run left there itself.
+bool SessionRun::replaceRequest(uint16_t& current, int32_t next) {
+    uint16_t expected = current;
+    if (!session_.request.compare_exchange_strong(expected, static_cast<uint16_t>(next)))
+        return false;
+    current = static_cast<uint16_t>(next);
+    return true;
+}
+
 bool SessionRun::serveOnce(const RequestRow& row) {
-    if (row.before != kUnchanged) session_.request = static_cast<uint16_t>(row.before);
+    session_.takeInputs();
+    uint16_t current = row.code;
+    if (row.before != kUnchanged && !replaceRequest(current, row.before)) return active();
     if (onCan_ && row.shortensCanDelay) session_.canSendDelay = kCanDelayAfterService;
     const int result = row.service();
     const auto outcome =
@@ -111,7 +124,7 @@ bool SessionRun::serveOnce(const RequestRow& row) {
     if (outcome->endsLink) session_.linkActive = 0;
     const int32_t next = outcome->chooseNext ? outcome->chooseNext(session_) : outcome->next;
     const auto setNext = [&] {
-        if (next != kUnchanged) session_.request = static_cast<uint16_t>(next);
+        if (next != kUnchanged) replaceRequest(current, next);
     };
     // The next request is in place before the event goes out, so that a request
     // written in answer to the event is never overwritten by it.

@@ -33,6 +33,8 @@ private:
     void connectionRun(uint8_t kLineFirst);
     void serveRequests(const std::vector<RequestRow>& rows);
     bool serveOnce(const RequestRow& row);
+    // Writes `next` as the request unless it is no longer `current`.
+    bool replaceRequest(uint16_t& current, int32_t next);
     bool keepAliveTimes(int count);
     void loseLink();
 

@@ -155,16 +155,16 @@ TEST_F(Kw1281DemoVehicle, EveryUnitServesWhatItsProfileHoldsAndRefusesTheRest) {
             EXPECT_EQ(session.readinessCode, readinessCode(*readiness));
         }
 
-        session.loginCode = unit.value("loginCode", 0u);
+        session.inputs.loginCode = unit.value("loginCode", 0u);
         EXPECT_EQ(kw1281Login(port, session), unit.contains("loginCode") ? 0 : 1);
 
         for (const json& channel : unit.value("adaptation", json::array())) {
-            session.adaptationChannel = channel.at("channel");
+            session.inputs.adaptationChannel = channel.at("channel");
             ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
             EXPECT_EQ(session.adaptationValue, channel.at("value"));
             EXPECT_EQ(session.adaptationValueCount, channel.value("values", json::array()).size());
         }
-        session.adaptationChannel = kNowhere;
+        session.inputs.adaptationChannel = kNowhere;
         EXPECT_EQ(kw1281ReadAdaptation(port, session), 1);
 
         for (const json& reading : unit.value("singleReadings", json::array())) {
@@ -223,24 +223,24 @@ TEST_F(Kw1281DemoEngine, ReadinessRowsAWrongLoginAndAdaptationTestAndSave) {
     EXPECT_EQ(session.readinessResults[1], "Sprawny");
     EXPECT_EQ(session.readinessResults[7], "Usterka");
 
-    session.loginCode = engine.at("loginCode").get<uint16_t>() + 1;
+    session.inputs.loginCode = engine.at("loginCode").get<uint16_t>() + 1;
     EXPECT_EQ(kw1281Login(port, session), 1);
 
     const json& channel = engine.at("adaptation")[0];
-    session.adaptationChannel = channel.at("channel");
+    session.inputs.adaptationChannel = channel.at("channel");
     ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
     ASSERT_EQ(session.adaptationValueCount, channel.at("values").size());
     expectValue(session.adaptationValues[0], channel.at("values")[0]);
     const uint16_t highest = channel.at("max");
-    session.adaptationNewValue = highest;
+    session.inputs.adaptationNewValue = highest;
     ASSERT_EQ(kw1281TestAdaptation(port, session), 0);
     EXPECT_EQ(session.adaptationValue, highest);
     ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
     EXPECT_EQ(session.adaptationValue, channel.at("value"));  // a test stores nothing
-    session.adaptationNewValue = highest + 1;
+    session.inputs.adaptationNewValue = highest + 1;
     EXPECT_EQ(kw1281TestAdaptation(port, session), 1);
     EXPECT_EQ(kw1281SaveAdaptation(port, session), 1);
-    session.adaptationNewValue = highest;
+    session.inputs.adaptationNewValue = highest;
     ASSERT_EQ(kw1281SaveAdaptation(port, session), 0);
     ASSERT_EQ(kw1281ReadAdaptation(port, session), 0);
     EXPECT_EQ(session.adaptationValue, highest);
@@ -252,8 +252,8 @@ TEST_F(Kw1281DemoEngine, ClearingAndCoding) {
     ASSERT_EQ(session.faultCount, 1u) << "the fault that is still there stays";
     EXPECT_EQ(session.faultCodes[0], 16684u);
 
-    session.codingValueInput = 7501;
-    session.workshopCodeInput = 4321;
+    session.inputs.coding.value = 7501;
+    session.inputs.coding.workshopCode = 4321;
     ASSERT_EQ(kw1281WriteCoding(port, session), 0);
     // The unit answers the coding with its identification.
     ASSERT_EQ(kw1281ReadCodingIdentification(port, session), 0);
@@ -290,8 +290,8 @@ TEST(Kw1281Coding, UnitsOfEitherWidthStoreTheCodingSent) {
     for (const uint8_t address : {0x08, 0x17}) {
         ASSERT_EQ(link.connect(address), 2);
         ASSERT_EQ(link.identify(), 0);
-        link.session.codingValueInput = 3;
-        link.session.workshopCodeInput = 12;
+        link.session.inputs.coding.value = 3;
+        link.session.inputs.coding.workshopCode = 12;
         ASSERT_EQ(kw1281WriteCoding(link.port(), link.session), 0);
         ASSERT_EQ(kw1281ReadCodingIdentification(link.port(), link.session), 0);
         EXPECT_EQ(link.session.identification.coding, "00003") << int(address);
@@ -319,8 +319,8 @@ TEST(Kw1281Coding, ARefusedCodingLeavesTheUnitAsItWasAndTheLinkUp) {
         SCOPED_TRACE(c.coding);
         ASSERT_EQ(link.connect(c.address), 2);
         ASSERT_EQ(link.identify(), 0);
-        link.session.codingValueInput = c.coding;
-        link.session.workshopCodeInput = 12;
+        link.session.inputs.coding.value = c.coding;
+        link.session.inputs.coding.workshopCode = 12;
         ASSERT_EQ(kw1281WriteCoding(link.port(), link.session), c.result);
         if (c.result == 0) {
             ASSERT_EQ(kw1281ReadCodingIdentification(link.port(), link.session), 0);

@@ -241,7 +241,7 @@ TEST_P(DemoKwp2000Unit, RunsItsOutputTests) {
     // Selective: the chosen element, then its values while it runs.
     ASSERT_EQ(session().available.hasSelectiveOutputTests, 1);
     const json& chosen = tests.back();
-    session().outputTestElement = chosen.at("element");
+    session().inputs.outputTestElement = chosen.at("element");
     ASSERT_EQ(kwp::startOutputTests(port(), session()), 0);
     ASSERT_EQ(kwp::readOutputTest(port(), session()), kwp::kOutputTestElement);
     EXPECT_EQ(session().outputTestElement, chosen.at("element"));
@@ -250,7 +250,7 @@ TEST_P(DemoKwp2000Unit, RunsItsOutputTests) {
     ASSERT_EQ(session().outputTestValueCount, chosen.at("values").size());
     test::expectProfileValue(session().outputTestValues[0], chosen.at("values")[0]);
     EXPECT_EQ(kwp::advanceOutputTest(port(), session()), 0);
-    session().outputTestElement = 0x1234;  // not one of the unit's
+    session().inputs.outputTestElement = 0x1234;  // not one of the unit's
     EXPECT_EQ(kwp::startOutputTests(port(), session()), 1);
 }
 
@@ -265,7 +265,7 @@ TEST_P(DemoKwp2000Unit, ReadsTestsAndSavesAdaptationValues) {
     EXPECT_EQ(session().adaptationValue, channels[0].at("value"));
     for (const json& channel : channels) {
         SCOPED_TRACE(channel.at("channel").get<int>());
-        session().adaptationChannel = channel.at("channel");
+        session().inputs.adaptationChannel = channel.at("channel");
         ASSERT_EQ(kwp::selectAdaptationChannel(port(), session()), 0);
         ASSERT_EQ(kwp::readAdaptation(port(), session()), 0);
         EXPECT_EQ(session().adaptationValue, channel.at("value"));
@@ -274,50 +274,51 @@ TEST_P(DemoKwp2000Unit, ReadsTestsAndSavesAdaptationValues) {
         for (size_t v = 0; v < values.size(); ++v)
             test::expectProfileValue(session().adaptationValues[v], values[v]);
         const unsigned max = channel.at("max");
-        session().adaptationNewValue = static_cast<uint16_t>(max + 1);
+        session().inputs.adaptationNewValue = static_cast<uint16_t>(max + 1);
         EXPECT_EQ(kwp::testAdaptation(port(), session()), 1);
         EXPECT_EQ(kwp::saveAdaptation(port(), session()), 1);
-        session().adaptationNewValue = static_cast<uint16_t>(max);
+        session().inputs.adaptationNewValue = static_cast<uint16_t>(max);
         ASSERT_EQ(kwp::testAdaptation(port(), session()), 0);
         ASSERT_EQ(kwp::saveAdaptation(port(), session()), 0);
         ASSERT_EQ(kwp::readAdaptation(port(), session()), 0);
         EXPECT_EQ(session().adaptationValue, max);
     }
-    session().adaptationChannel = 250;
+    session().inputs.adaptationChannel = 250;
     EXPECT_EQ(kwp::selectAdaptationChannel(port(), session()), 1);
     EXPECT_EQ(kwp::stopAdaptation(port(), session()), 0);
 }
 
 TEST_P(DemoKwp2000Unit, LogsInAndTakesANewCoding) {
     ASSERT_EQ(kwp::readIdentification(port(), session()), 0);
-    session().loginCode = static_cast<uint16_t>(unit.value("loginCode", 0u) + 1);
+    session().inputs.loginCode = static_cast<uint16_t>(unit.value("loginCode", 0u) + 1);
     EXPECT_EQ(kwp::login(port(), session()), 1);
     if (unit.contains("loginCode")) {
-        session().loginCode = unit.at("loginCode");
+        session().inputs.loginCode = unit.at("loginCode");
         EXPECT_EQ(kwp::login(port(), session()), 0);
     }
 
-    session().workshopCodeInput = 12345;
-    session().importerInput = 321;
-    session().deviceNumberInput = 54321;
+    session().inputs.coding.workshopCode = 12345;
+    session().inputs.coding.importer = 321;
+    session().inputs.coding.deviceNumber = 54321;
     if (longCoded()) {
-        session().codingInput = session().identification.longCoding + "AB";  // one byte too many
+        session().inputs.coding.longCoding =
+            session().identification.longCoding + "AB";  // one byte too many
         EXPECT_EQ(kwp::writeCoding(port(), session()), 1);
-        session().codingInput = session().identification.longCoding.substr(1);  // odd
+        session().inputs.coding.longCoding = session().identification.longCoding.substr(1);  // odd
         EXPECT_EQ(kwp::writeCoding(port(), session()), 1);
         std::string coding = session().identification.longCoding;
         coding[0] = coding[0] == '0' ? '1' : '0';
-        session().codingInput = coding;
+        session().inputs.coding.longCoding = coding;
     } else {
-        session().codingValueInput = unit.at("coding").get<uint32_t>() + 1;
+        session().inputs.coding.value = unit.at("coding").get<uint32_t>() + 1;
     }
     ASSERT_EQ(kwp::writeCoding(port(), session()), 0);
     ASSERT_EQ(kwp::readIdentification(port(), session()), 0);
     const ControlUnitIdentification& id = session().identification;
     if (longCoded())
-        EXPECT_EQ(id.longCoding, session().codingInput);
+        EXPECT_EQ(id.longCoding, session().inputs.coding.longCoding);
     else
-        EXPECT_EQ(id.coding, digits(session().codingValueInput, 7));
+        EXPECT_EQ(id.coding, digits(session().inputs.coding.value, 7));
     EXPECT_EQ(id.workshopCode, "012345");
     EXPECT_EQ(id.importer, "321");
     EXPECT_EQ(id.deviceNumber, "54321");

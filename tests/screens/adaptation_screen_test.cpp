@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "link/kw1281_transport.h"
 #include "screen_program.h"
 #include "screens/adaptation_screen.h"
 #include "screens/block_choice_dialog.h"
@@ -30,7 +31,8 @@ std::string text(const QWidget* control) {
 // with `questionAnswer`, the others with OK.
 class AdaptationScreenTest : public ::testing::Test {
 protected:
-    void connect(const char* address, const char* way, std::string profile) {
+    void connect(const char* unit, const char* way, std::string profile) {
+        address = static_cast<uint8_t>(std::stoi(unit, nullptr, 16));
         program = std::make_unique<ScreenProgram>(
             ProgramSetup{.connectionWay = way, .profile = std::move(profile)});
         ASSERT_TRUE(program->started);
@@ -38,7 +40,7 @@ protected:
             program->messages.requests.push_back(request);
             return request.icon == QMessageBox::Question ? questionAnswer : QMessageBox::Ok;
         });
-        ASSERT_TRUE(program->connectTo(address));
+        ASSERT_TRUE(program->connectTo(unit));
         screen = &program->screen<TForm_Adaptacje>(ScreenRole::Adaptation);
     }
     // "10 - Adaptacje", then `channel` in the channel choice: the screen opens.
@@ -68,6 +70,17 @@ protected:
         return waitUntil([&] { return program->messages.requests.size() >= count; });
     }
     uint16_t request() const { return program->context().session().request; }
+    // What the unit connected to received, oldest first.
+    std::vector<std::vector<uint8_t>> received() const { return program->received(address); }
+    std::vector<uint8_t> lastReceived(uint8_t first) const {
+        return program->lastReceived(address, first);
+    }
+    // The title, channel and value of the last block with `title`.
+    std::vector<uint8_t> sentPrefix(uint8_t title) const {
+        auto block = lastReceived(title);
+        block.resize(std::min<size_t>(block.size(), 4));
+        return block;
+    }
     void TearDown() override {
         if (!program) return;
         if (screen && screen->isVisible()) screen->B_POWROT->click();
@@ -78,6 +91,7 @@ protected:
     std::unique_ptr<MessageHandlerOverride> answers;
     QMessageBox::StandardButton questionAnswer = QMessageBox::No;
     TForm_Adaptacje* screen = nullptr;
+    uint8_t address = 0;
 };
 
 // Engine channel 1 (118 to 138 accepted): its value and two measuring values
@@ -89,9 +103,9 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelIsReadTestedAndStored) {
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("1")));
     EXPECT_EQ(text(screen->P_NUMER), "1");
     EXPECT_EQ(text(screen->E_KANAL), "1");
-    EXPECT_TRUE(screen->B_TEST->isEnabled());
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
     ASSERT_TRUE(waitForCurrentValue("128"));
+    EXPECT_TRUE(screen->B_TEST->isEnabled()) << "once the channel is read";
     ASSERT_TRUE(waitUntil([&] { return text(screen->L_Jed[1]) != "-"; }));
     EXPECT_EQ(text(screen->L_Opis[0]), "Prędkość obrotowa biegu jałowego");
     EXPECT_EQ(text(screen->L_Opis[1]), "Temperatura płynu chłodzącego");
@@ -135,6 +149,9 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelIsReadTestedAndStored) {
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
     EXPECT_EQ(lastMessage().caption.toStdString(), "Harmodyne");
     ASSERT_TRUE(waitForCurrentValue("130"));
+    EXPECT_EQ(sentPrefix(kw1281_title::SaveAdaptation),
+              (std::vector<uint8_t>{kw1281_title::SaveAdaptation, 1, 0, 130}))
+        << "stored on channel 1";
 
     screen->B_POWROT->click();
     EXPECT_FALSE(screen->isVisible());
@@ -142,24 +159,65 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelIsReadTestedAndStored) {
     EXPECT_EQ(request(), Kw1281Idle);
 }
 
-// A value tested on channel 2 is not storable once the channel is 1, where it
-// lies outside the bounds: the unit refuses it, and its acceptances on
-// channel 2 still under way enable nothing.
-TEST_F(AdaptationScreenTest, Kw1281ValueTestedOnAnotherChannelIsNotStored) {
+// Typing a channel changes nothing on the link: the test of 130 on channel 2
+// goes on there, no other channel is read, no message comes, and the store
+// waits for a new test; the value is then stored on channel 2, the channel
+// the screen shows.
+TEST_F(AdaptationScreenTest, Kw1281TypedChannelReachesTheUnitOnlyWhenGoneTo) {
     ASSERT_NO_FATAL_FAILURE(connect("01", "Tylko KWP", test::demoProfileText()));
     ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("2")));
     ASSERT_TRUE(waitForCurrentValue("128"));
-    type(*screen->E_NOWA, QStringLiteral("200"));
+    type(*screen->E_NOWA, QStringLiteral("130"));
     screen->B_TEST->click();
     ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
+    const size_t typedAt = received().size();
     type(*screen->E_KANAL, QStringLiteral("1"));
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
-    ASSERT_TRUE(waitForMessages(1));
+    type(*screen->E_KANAL, QStringLiteral("12"));
+    test::runEventLoopFor(400);
+    EXPECT_EQ(text(screen->P_NUMER), "2");
+    EXPECT_TRUE(program->messages.requests.empty());
+    const auto sent = received();
+    ASSERT_GT(sent.size(), typedAt) << "the test goes on";
+    for (size_t i = typedAt; i < sent.size(); ++i) {
+        if (sent[i][0] == kw1281_title::Acknowledge) continue;
+        EXPECT_EQ(sent[i], (std::vector<uint8_t>{kw1281_title::TestAdaptation, 2, 0, 130}));
+    }
+
+    screen->B_TEST->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
+    questionAnswer = QMessageBox::Yes;
+    screen->B_ZAPIS->click();
+    ASSERT_TRUE(waitForMessages(2));
+    EXPECT_EQ(lastMessage().text.toStdString(),
+              "Nowa wartość adaptacji została zapisana przez sterownik!");
+    EXPECT_EQ(sentPrefix(kw1281_title::SaveAdaptation),
+              (std::vector<uint8_t>{kw1281_title::SaveAdaptation, 2, 0, 130}));
+}
+
+// The KW1281 test repeats, so the unit's acceptance of 130 is still under way
+// when 200 is tested on channel 1 (118 to 138 accepted): it enables nothing,
+// and the refusal of 200 leaves the store disabled.
+TEST_F(AdaptationScreenTest, Kw1281VerdictCountsOnlyForTheValueItAnswers) {
+    ASSERT_NO_FATAL_FAILURE(connect("01", "Tylko KWP", test::demoProfileText()));
+    ASSERT_NO_FATAL_FAILURE(open(QStringLiteral("1")));
+    ASSERT_TRUE(waitForCurrentValue("128"));
+    type(*screen->E_NOWA, QStringLiteral("130"));
+    screen->B_TEST->click();
+    ASSERT_TRUE(waitUntil([&] { return screen->B_ZAPIS->isEnabled(); }));
+    type(*screen->E_NOWA, QStringLiteral("200"));
+    screen->B_TEST->click();
+    bool storable = false;
+    ASSERT_TRUE(waitUntil([&] {
+        storable = storable || screen->B_ZAPIS->isEnabled();
+        return !program->messages.requests.empty();
+    }));
+    EXPECT_FALSE(storable) << "130's acceptance enabled the store for 200";
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Nowa wartość adaptacji nie została zaakceptowana przez sterownik!");
-    EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
-    ASSERT_TRUE(waitUntil([&] { return text(screen->L_Jed[0]) != "-"; }))
-        << "the reading of channel 1 goes on";
+    EXPECT_EQ(lastReceived(kw1281_title::TestAdaptation),
+              (std::vector<uint8_t>{kw1281_title::TestAdaptation, 1, 0, 200}));
+    test::runEventLoopFor(300);
     EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
 }
 
@@ -179,12 +237,14 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
     ASSERT_TRUE(waitForCurrentValue("128"));
     EXPECT_EQ(text(screen->L_Wart[0]), "-") << "channel 2 has no values";
 
-    // The channel follows the entry at once: the unit refuses it, and the
-    // reading stops until a channel is asked for again.
+    // The unit refuses channel 255, and the reading stops until a channel is
+    // asked for again.
     type(*screen->E_KANAL, QStringLiteral("300"));
     EXPECT_EQ(text(screen->E_KANAL), "255");
-    EXPECT_EQ(program->context().session().adaptationChannel, 255);
+    screen->B_KANAL->click();
     ASSERT_TRUE(waitForMessages(1));
+    EXPECT_EQ(lastReceived(kw1281_title::ReadAdaptation),
+              (std::vector<uint8_t>{kw1281_title::ReadAdaptation, 255}));
     EXPECT_EQ(messageTexts(),
               std::vector<std::string>{"Ten kanał adaptacji nie jest obsługiwany!"});
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
@@ -214,6 +274,8 @@ TEST_F(AdaptationScreenTest, Kw1281ChannelsTheUnitDoesNotHave) {
     EXPECT_EQ(lastMessage().text.toStdString(),
               "Nowa wartość nie została zapisana przez sterownik!");
     EXPECT_EQ(lastMessage().icon, QMessageBox::Critical);
+    EXPECT_EQ(sentPrefix(kw1281_title::SaveAdaptation),
+              (std::vector<uint8_t>{kw1281_title::SaveAdaptation, 0, 0, 0}));
 }
 
 // The gateway's channel 2 (10 to 255 accepted) over CAN: the test's verdicts
@@ -268,10 +330,21 @@ TEST_F(AdaptationScreenTest, CanChannelIsTestedStoredAndChanged) {
     EXPECT_EQ(lastMessage().icon, QMessageBox::Information);
     ASSERT_TRUE(waitForCurrentValue("70"));
 
+    // The unit keeps channel 2 after refusing 5: nothing is tested or stored
+    // until a channel is read, and the screen names channel 2.
+    type(*screen->E_NOWA, QStringLiteral("99"));
     type(*screen->E_KANAL, QStringLiteral("5"));
     screen->B_KANAL->click();
     ASSERT_TRUE(waitForMessages(8));
     EXPECT_EQ(lastMessage().text.toStdString(), "Ten kanał adaptacji nie jest obsługiwany!");
+    EXPECT_EQ(lastReceived(0x31), (std::vector<uint8_t>{0x31, 0xB9, 0x01, 0x03, 5}));
+    EXPECT_EQ(text(screen->P_NUMER), "2");
+    EXPECT_FALSE(screen->B_TEST->isEnabled());
+    EXPECT_FALSE(screen->B_ZAPIS->isEnabled());
+    screen->B_TEST->click();
+    test::runEventLoopFor(200);
+    EXPECT_EQ(lastReceived(0x31), (std::vector<uint8_t>{0x31, 0xB9, 0x01, 0x03, 5}))
+        << "no test of 99";
     type(*screen->E_KANAL, QStringLiteral("2"));
     screen->B_KANAL->click();
     ASSERT_TRUE(waitForCurrentValue("70"));

@@ -205,6 +205,49 @@ TEST_F(Kwp2000CodingTest, LongCodingTakesAnEvenNumberOfHexadecimalDigits) {
     whileOpen([&] { EXPECT_EQ(text(screen->E_KODOWANIE), "A1B2"); });
 }
 
+// A long coding that does not fit one request is refused before anything is
+// sent, with how much fits.
+TEST_F(Kwp2000CodingTest, LongCodingTooLongForOneRequestIsNotSent) {
+    ASSERT_NO_FATAL_FAILURE(connect("19", test::demoProfileWith("19", {{"longCoding", "0F 01"}})));
+    whileOpen([&] {
+        type(*screen->E_KODOWANIE, QStringLiteral("0F").repeated(49));
+        screen->B_KODOWANIE->click();
+        expectMessage(1,
+                      "Kodowanie jest za długie! W jednym żądaniu mieści się najwyżej 48 bajtów "
+                      "(96 cyfr szesnastkowych), wpisano 98 cyfr.",
+                      QMessageBox::Information);
+        test::runEventLoopFor(200);
+        EXPECT_TRUE(program->lastReceived(0x19, 0x3B).empty()) << "no coding reached the unit";
+    });
+}
+
+// A second coding sent while the first is under way: the unit receives each
+// as it was typed when its button was pressed, the second last.
+TEST_F(Kwp2000CodingTest, CodingsSentOneAfterAnotherReachTheUnitAsTyped) {
+    ASSERT_NO_FATAL_FAILURE(connect("19", test::demoProfileWith("19", {{"longCoding", "0F 01"}})));
+    const auto codingsReceived = [&] {
+        std::vector<std::vector<uint8_t>> codings;
+        for (const auto& message : program->received(0x19))
+            if (message.size() > 4 && message[0] == 0x3B && message[1] == 0x9A)
+                codings.emplace_back(message.end() - 3, message.end() - 1);
+        return codings;
+    };
+    whileOpen([&] {
+        type(*screen->E_KODOWANIE, QStringLiteral("A1B2"));
+        screen->B_KODOWANIE->click();
+        type(*screen->E_KODOWANIE, QStringLiteral("C3D4"));
+        screen->B_KODOWANIE->click();
+        ASSERT_TRUE(
+            waitUntil([&] { return program->menu().unitIdentification().longCoding == "C3D4"; }));
+        const auto codings = codingsReceived();
+        ASSERT_FALSE(codings.empty());
+        for (const auto& coding : codings)
+            EXPECT_TRUE(coding == (std::vector<uint8_t>{0xA1, 0xB2}) ||
+                        coding == (std::vector<uint8_t>{0xC3, 0xD4}));
+        EXPECT_EQ(codings.back(), (std::vector<uint8_t>{0xC3, 0xD4}));
+    });
+}
+
 TEST_F(Kwp2000CodingTest, EmptyFieldIsNotSent) {
     ASSERT_NO_FATAL_FAILURE(connect("03", test::demoProfileText()));
     whileOpen([&] {

@@ -59,6 +59,15 @@ protected:
         program->whileOpen(*program->menu().B_ZAAWANS5, *login, body);
     }
     const std::vector<MessageRequest>& messages() const { return program->messages.requests; }
+    // The login number of the last login request that reached the unit: a
+    // KW1281 block 2B leads with it, a KWP2000 message 3B 9A ends with it.
+    int sentLogin(const char* address) const {
+        const auto unit = static_cast<uint8_t>(std::stoi(address, nullptr, 16));
+        if (const auto block = program->lastReceived(unit, 0x2B); block.size() >= 3)
+            return block[1] << 8 | block[2];
+        const auto message = program->lastReceived(unit, 0x3B);
+        return message.size() >= 4 ? message[message.size() - 2] << 8 | message.back() : -1;
+    }
     // The next message, once it has come.
     ::testing::AssertionResult nextMessageIs(const char* text, QMessageBox::Icon icon) {
         const size_t expected = seen_ + 1;
@@ -125,8 +134,8 @@ TEST_F(LoginScreensTest, TypedLoginOnKw1281AndCanUnits) {
             EXPECT_TRUE(nextMessageIs(c.verdicts.refused, c.verdicts.refusedIcon));
             type(*login->E_LOGIN, QString::fromLatin1(c.accepted));
             login->B_LOGUJ->click();
-            EXPECT_EQ(program->context().session().loginCode, std::stoi(c.accepted));
             EXPECT_TRUE(nextMessageIs(c.verdicts.accepted, QMessageBox::Information));
+            EXPECT_EQ(sentLogin(c.address), std::stoi(c.accepted));
         });
         EXPECT_FALSE(login->isVisible());
         EXPECT_FALSE(login->visibleFlag());
@@ -211,9 +220,9 @@ TEST_F(LoginScreensTest, SevenDigitLoginIsAcceptedByTheSimulatedUnits) {
 
             ASSERT_NO_FATAL_FAILURE(openDialog());
             submit("2318", "444", "1234567", 2025y / June / 17);
-            EXPECT_EQ(program->context().session().loginCode,
-                      sevenDigitLoginNumber(kCode, kWorkshopCode, kImporter, 2025y / June / 17));
             EXPECT_TRUE(nextMessageIs(c.verdicts.accepted, QMessageBox::Information));
+            EXPECT_EQ(sentLogin(c.address),
+                      sevenDigitLoginNumber(kCode, kWorkshopCode, kImporter, 2025y / June / 17));
         });
         program->leaveMenu();
         program.reset();

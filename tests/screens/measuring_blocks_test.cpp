@@ -288,7 +288,6 @@ TEST_F(BlockScreensTest, BlockChoiceForAdaptationKeepsTheChannel) {
     program->menu().B_ZAAWANS4->click();
     EXPECT_EQ(title, "Wybór kanału dla adaptacji");
     EXPECT_EQ(button, "Przejdź do kanału");
-    EXPECT_EQ(program->context().session().adaptationChannel, 21);
     EXPECT_FALSE(choice().isVisible());
 
     QTimer::singleShot(0, [this] {
@@ -300,6 +299,34 @@ TEST_F(BlockScreensTest, BlockChoiceForAdaptationKeepsTheChannel) {
     test::runEventLoopFor(100);
     EXPECT_FALSE(blocks4().isVisible());
     EXPECT_FALSE(blocks10().isVisible());
+}
+
+// The entry holds a number within the unit's limits on every showing: the 0
+// typed for a KW1281 unit is no channel of a CAN unit.
+TEST_F(BlockScreensTest, BlockChoiceStartsWithinTheLimitsOfEachUnit) {
+    connectTo("01", "CAN i KWP");
+    std::string shown;
+    const auto chooseAndClose = [this, &shown](const QString& typed) {
+        QTimer::singleShot(0, [this, &shown, typed] {
+            ASSERT_TRUE(waitUntil([&] { return choice().isVisible(); }));
+            shown = choice().E_BLOK->text().toStdString();
+            if (!typed.isEmpty()) type(*choice().E_BLOK, typed);
+            choice().B_EXIT->click();
+        });
+        ASSERT_TRUE(waitUntil([&] { return program->menu().B_ZAAWANS4->isEnabled(); }));
+        program->menu().B_ZAAWANS4->click();
+    };
+    chooseAndClose(QStringLiteral("0"));
+    const QString engine = program->menu().P_IDENT->text();
+    program->leaveMenu();
+    program->selection().E_ADRES->setText(QStringLiteral("09"));
+    program->selection().B_POLACZ2->click();
+    ASSERT_TRUE(waitUntil([&] {
+        return program->menu().isVisible() && !program->menu().P_IDENT->text().isEmpty() &&
+               program->menu().P_IDENT->text() != engine;
+    }));
+    chooseAndClose({});
+    EXPECT_EQ(shown, "1");
 }
 
 TEST_F(BlockScreensTest, ChartsStartAgainFromTheLeftAfter91Samples) {

@@ -112,13 +112,23 @@ TEST_F(Kw1281OutputTestsTest, TheEndsOfTheSequenceShowTheirMessages) {
 
 class Kwp2000OutputTestsTest : public OutputTestsTest {
 protected:
-    void connect(const char* address, const char* way, std::string profile) {
-        OutputTestsTest::connect(address, way, std::move(profile));
+    void connect(const char* unit, const char* way, std::string profile) {
+        OutputTestsTest::connect(unit, way, std::move(profile));
         if (HasFatalFailure()) return;
+        address = static_cast<uint8_t>(std::stoi(unit, nullptr, 16));
         screen = &program->screen<TForm_TestyElementow2>(ScreenRole::OutputTestsKwp2000);
     }
     std::string element() const { return screen->CB_TESTY->currentText().toStdString(); }
     std::string caption() const { return screen->B_TEST->text().toStdString(); }
+    // The starts of an output test (31 B8 01 ..) that reached the unit.
+    std::vector<std::vector<uint8_t>> startsReceived() const {
+        std::vector<std::vector<uint8_t>> starts;
+        for (const auto& message : program->received(address))
+            if (message.size() >= 4 && message[0] == 0x31 && message[1] == 0xB8 &&
+                message[2] == 0x01)
+                starts.push_back(message);
+        return starts;
+    }
     bool columnsAre(const char* shown) const {
         for (size_t i = 0; i < 4; ++i)
             if (text(screen->L_Wart[i]) != shown || text(screen->L_Jed[i]) != shown ||
@@ -128,6 +138,7 @@ protected:
     }
 
     TForm_TestyElementow2* screen = nullptr;
+    uint8_t address = 0;
 };
 
 // Each element once, in the unit's order, with its values while it runs.
@@ -170,6 +181,30 @@ TEST_F(Kwp2000OutputTestsTest, SequentialTestWalksEveryElementOnceWithItsValues)
         EXPECT_TRUE(columnsAre("-"));
     });
     EXPECT_FALSE(screen->visibleFlag());
+    EXPECT_TRUE(messages().empty());
+}
+
+// A second press before the session has answered the first is not taken:
+// the element runs, and "Następny" then goes on to the next element.
+TEST_F(Kwp2000OutputTestsTest, NextPressedRightAfterExecuteGoesOnToTheNextElement) {
+    ASSERT_NO_FATAL_FAILURE(connect("02", "Tylko KWP", test::demoProfileText()));
+    const json& elements = demoUnitOf("kwp2000Units", "02").at("outputTests");
+    ASSERT_GE(elements.size(), 2u);
+    program->whileOpen(*program->menu().B_ZAAWANS1, *screen, [&] {
+        screen->B_TEST->click();
+        const std::string first = elementName(elements[0].at("element"), OutputTestScreen::Kwp2000);
+        ASSERT_TRUE(waitUntil([&] { return element() == first; }));
+        QTimer::singleShot(0, [&] { screen->B_TEST->click(); });  // "Następny", at once
+        screen->B_TEST->click();                                  // "Wykonaj"
+        EXPECT_EQ(caption(), "Następny");
+        EXPECT_TRUE(screen->B_TEST->isEnabled());
+        screen->B_TEST->click();
+        const std::string second =
+            elementName(elements[1].at("element"), OutputTestScreen::Kwp2000);
+        EXPECT_TRUE(waitUntil([&] { return element() == second || element() == "Koniec"; }));
+        EXPECT_EQ(element(), second);
+        EXPECT_TRUE(screen->B_TEST->isEnabled());
+    });
     EXPECT_TRUE(messages().empty());
 }
 
@@ -244,6 +279,8 @@ TEST_F(Kwp2000OutputTestsTest, SelectiveTestRunsAndStopsTheElementChosenFromTheS
         ASSERT_TRUE(screen->B_TEST->isEnabled());
         screen->B_TEST->click();
         EXPECT_EQ(caption(), "Zatrzymaj");
+        ASSERT_TRUE(waitUntil([&] { return !startsReceived().empty(); }));
+        EXPECT_EQ(startsReceived().back(), (std::vector<uint8_t>{0x31, 0xB8, 0x01, 0x07, 3, 17}));
         ASSERT_TRUE(waitUntil([&] { return text(screen->L_Jed[1]) == "V"; }));
         EXPECT_EQ(text(screen->L_Jed[0]), "A");
         EXPECT_EQ(text(screen->L_Opis[1]), "Napięcie");
@@ -261,6 +298,20 @@ TEST_F(Kwp2000OutputTestsTest, SelectiveTestRunsAndStopsTheElementChosenFromTheS
         const int stoppedAt = valueEvents;
         test::runEventLoopFor(600);
         EXPECT_EQ(valueEvents, stoppedAt) << "the element no longer runs";
+
+        // With the choice cleared there is nothing to start; the next
+        // element chosen is the one started.
+        EXPECT_FALSE(screen->B_TEST->isEnabled());
+        EXPECT_FALSE(screen->chosenElement());
+        screen->CB_TESTY->setCurrentIndex(1);
+        ASSERT_TRUE(screen->chosenElement());
+        const uint32_t second = *screen->chosenElement();
+        screen->B_TEST->click();
+        ASSERT_TRUE(waitUntil([&] { return startsReceived().size() == 2; }));
+        EXPECT_EQ(startsReceived().back(),
+                  (std::vector<uint8_t>{0x31, 0xB8, 0x01, 0x07, static_cast<uint8_t>(second >> 8),
+                                        static_cast<uint8_t>(second)}));
+        screen->B_TEST->click();
     });
     EXPECT_TRUE(messages().empty());
 }

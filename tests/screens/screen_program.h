@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -134,6 +135,23 @@ public:
             if (screen.isVisible()) screen.pressLeaveButton();
         });
         button.click();
+    }
+    // The requests the simulated unit at `address` has received, oldest
+    // first: a KW1281 unit's blocks from the title on, a KWP2000 unit's
+    // messages from the service identifier on.
+    std::vector<std::vector<uint8_t>> received(uint8_t address) const {
+        std::string error;
+        const auto interface = sim::demoInterface((folder / "vehicle.json").string(), error);
+        return interface ? interface->vehicle().requests->of(address)
+                         : std::vector<std::vector<uint8_t>>{};
+    }
+    // The last of them that starts with `first`; empty when none does.
+    std::vector<uint8_t> lastReceived(uint8_t address, uint8_t first) const {
+        const auto requests = received(address);
+        const auto last = std::find_if(requests.rbegin(), requests.rend(), [&](const auto& r) {
+            return !r.empty() && r.front() == first;
+        });
+        return last == requests.rend() ? std::vector<uint8_t>{} : *last;
     }
     // "Powrót" of the menu, and until the run has ended.
     void leaveMenu() const {

@@ -117,16 +117,15 @@ TEST_F(SessionThreadTest, Kw1281CodingIsAnnouncedOnlyWhenTheUnitTakesIt) {
           R"({"kw1281Units": [{"address": "08", "coding": 5, "workshopCode": 7,
                                "acceptedCodings": [3, 5]}]})");
     ASSERT_TRUE(events.waitFor(EvLinkAlive));
-    session.workshopCodeInput = 12;
-    session.codingValueInput = 4;
-    ASSERT_TRUE(request(Kw1281WriteCoding, EvCodingRefused));
+    session.handOver(Kw1281WriteCoding, {.coding = {.value = 4, .workshopCode = 12}});
+    ASSERT_TRUE(events.waitFor(EvCodingRefused));
     // The refusal keeps the link: the session goes back to its keep-alive.
     ASSERT_TRUE(events.waitFor(EvLinkAlive, events.count(EvLinkAlive) + 1));
     EXPECT_EQ(events.count(EvKw1281CodingAccepted), 0u);
     EXPECT_EQ(session.linkActive, 1);
 
-    session.codingValueInput = 3;
-    ASSERT_TRUE(request(Kw1281WriteCoding, EvKw1281CodingAccepted));
+    session.handOver(Kw1281WriteCoding, {.coding = {.value = 3, .workshopCode = 12}});
+    ASSERT_TRUE(events.waitFor(EvKw1281CodingAccepted));
     ASSERT_TRUE(events.waitFor(EvLinkAlive, events.count(EvLinkAlive) + 1));
     // The unit's identification, which answers the coding, is read after the announcement.
     const auto afterCoding = events.eventsFrom(EvKw1281CodingAccepted);

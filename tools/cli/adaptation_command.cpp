@@ -55,17 +55,17 @@ public:
         : c_(c),
           d_(c.driver),
           channel_(channel),
+          inputs_{.adaptationChannel = channel},
           kw1281_(d_.isKw1281()),
           descriptions_(
               RowDescriptions::forAdaptation(d_.identification().partNumber, c.programDir)) {
-        d_.session().adaptationChannel = channel;
         c_.out.document()["channel"] = channel;
         c_.out.document()["samples"] = nlohmann::json::array();
         c_.out.line("Numer kanału adaptacji: " + std::to_string(channel));
     }
 
     ExitStatus run(std::optional<uint16_t> testValue, std::optional<uint16_t> saveValue) {
-        d_.request(kw1281_ ? Kw1281ReadAdaptation : Kwp2000StartAdaptation);
+        d_.request(kw1281_ ? Kw1281ReadAdaptation : Kwp2000StartAdaptation, inputs_);
         const uint8_t first = readChannel();
         if (first == EvNoAdaptation) return refused("Adaptacje nie są dostępne w tym sterowniku!");
         // A KW1281 unit that will not read channel 0 may still store a value there.
@@ -78,7 +78,7 @@ public:
             // A KW1281 test repeats, sending the new value each time, until
             // another request ends it; only then may the value change for saving.
             if (kw1281_ && saveValue) {
-                d_.request(Kw1281ReadAdaptation);
+                d_.request(Kw1281ReadAdaptation, inputs_);
                 d_.waitFor({EvKw1281AdaptationValues, EvKw1281ChannelRefused});
             }
         }
@@ -108,8 +108,8 @@ private:
 
     // False, with the refusal shown, when the unit did not take the value.
     bool sendNewValue(const NewValueStep& step, uint16_t value) {
-        d_.session().adaptationNewValue = value;
-        d_.request(step.request);
+        inputs_.adaptationNewValue = value;
+        d_.request(step.request, inputs_);
         const bool accepted =
             d_.waitFor({step.acceptedEvent, step.refusedEvent}).code == step.acceptedEvent;
         c_.out.document()[step.key] = accepted;
@@ -128,6 +128,7 @@ private:
     CommandContext& c_;
     SessionDriver& d_;
     uint8_t channel_;
+    RequestInputs inputs_;
     bool kw1281_;
     RowDescriptions descriptions_;
 };

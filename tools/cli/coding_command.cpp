@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "link/kwp2000_services.h"
 #include "tools/cli/command_context.h"
 
 namespace hd::cli {
@@ -28,34 +29,36 @@ std::string longCodingInput(std::string text) {
         !std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); }))
         throw usageError("Nieprawidłowe kodowanie długie: " + text + " (cyfry szesnastkowe)");
     if (text.size() % 2 != 0) throw usageError("Ilość liczb dla kodowania musi być parzysta!");
+    if (const auto tooLong = kwp2000::longCodingTooLong(text.size())) throw usageError(*tooLong);
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
 
-// Stores the new coding for request 11 or 91.
-void storeCodingInput(CommandContext& c) {
-    DiagSession& s = c.driver.session();
+// The new coding for request 11 or 91.
+CodingInput codingInput(CommandContext& c) {
     const ControlUnitIdentification& id = c.driver.identification();
     const std::string& value = c.line.arguments.at(1);
+    CodingInput input;
     if (c.driver.isKw1281()) {
         if (c.line.has("--importer") || c.line.has("--device"))
             throw usageError("Opcje --importer i --device dotyczą sterowników KWP2000 i CAN");
-        s.codingValueInput = parseNumber(value, 0, 32767, "kodowanie");
-        s.workshopCodeInput = c.line.has("--wsc")
-                                  ? parseNumber(*c.line.option("--wsc"), 0, 65535, "WSC")
-                                  : id.workshopCodeValue;
-        return;
+        input.value = parseNumber(value, 0, 32767, "kodowanie");
+        input.workshopCode = c.line.has("--wsc")
+                                 ? parseNumber(*c.line.option("--wsc"), 0, 65535, "WSC")
+                                 : id.workshopCodeValue;
+        return input;
     }
     requireFunction(id.codingForm != CodingForm::None, "07 - Kodowanie");
     if (id.codingForm == CodingForm::Long)
-        s.codingInput = longCodingInput(value);
+        input.longCoding = longCodingInput(value);
     else
-        s.codingValueInput = parseNumber(value, 0, 8388607, "kodowanie");
-    s.workshopCodeInput = fieldValue(c.line.option("--wsc"), id.workshopCode, 99999, "WSC");
-    s.importerInput = static_cast<uint16_t>(
+        input.value = parseNumber(value, 0, 8388607, "kodowanie");
+    input.workshopCode = fieldValue(c.line.option("--wsc"), id.workshopCode, 99999, "WSC");
+    input.importer = static_cast<uint16_t>(
         fieldValue(c.line.option("--importer"), id.importer, 999, "numer importera"));
-    s.deviceNumberInput =
+    input.deviceNumber =
         fieldValue(c.line.option("--device"), id.deviceNumber, 99999, "numer urządzenia");
+    return input;
 }
 
 }  // namespace
@@ -64,8 +67,7 @@ ExitStatus codingCommand(CommandContext& c) {
     connectToUnit(c, unitAddress(c));
     SessionDriver& d = c.driver;
     requireFunction(d.session().available.hasCoding == 1, "07 - Kodowanie");
-    storeCodingInput(c);
-    d.request(d.isKw1281() ? Kw1281WriteCoding : Kwp2000WriteCoding);
+    d.request(d.isKw1281() ? Kw1281WriteCoding : Kwp2000WriteCoding, {.coding = codingInput(c)});
     const PostedEvent answer =
         d.waitFor({EvKw1281CodingAccepted, EvCodingAccepted, EvCodingRefused});
     const bool accepted = answer.code != EvCodingRefused;

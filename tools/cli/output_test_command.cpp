@@ -82,9 +82,8 @@ public:
     // The chosen element is started and executed at once; one reading of its
     // values, then it is stopped.
     ExitStatus kwp2000Selective(uint32_t element) {
-        d_.session().outputTestElement = element;
         addElement(element, OutputTestScreen::Kwp2000);
-        d_.request(Kwp2000StartOutputTests);
+        d_.request(Kwp2000StartOutputTests, {.outputTestElement = element});
         const PostedEvent values =
             d_.waitFor({EvOutputTestValues, EvNoOutputTests, EvOutputTestFailed, EvAcknowledged});
         if (values.code != EvOutputTestValues) return ended(values.code);

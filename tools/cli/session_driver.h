@@ -63,6 +63,8 @@ public:
     void startInterfaceRun(uint16_t code);
 
     void request(uint16_t code) { session_->request = code; }
+    // A request served with `inputs` until others are handed over.
+    void request(uint16_t code, const RequestInputs& inputs) { session_->handOver(code, inputs); }
     // The next event among `codes`; the others are passed over. Throws when the
     // link is lost or the run ends first, or when nothing comes in time.
     PostedEvent waitFor(std::span<const uint8_t> codes);

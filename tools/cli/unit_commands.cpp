@@ -62,8 +62,7 @@ ExitStatus loginCommand(CommandContext& c) {
     connectToUnit(c, unit);
     SessionDriver& d = c.driver;
     requireFunction(d.session().available.hasLogin == 1, "16 - Logowanie");
-    d.session().loginCode = code;
-    d.request(d.isKw1281() ? Kw1281Login : Kwp2000Login);
+    d.request(d.isKw1281() ? Kw1281Login : Kwp2000Login, {.loginCode = code});
     const PostedEvent answer =
         d.waitFor({EvKw1281LoginAccepted, EvKw1281LoginRefused, EvLoginAccepted, EvLoginRefused});
     const bool accepted = answer.code == EvKw1281LoginAccepted || answer.code == EvLoginAccepted;
