@@ -336,4 +336,8 @@ void applyFormula(MeasuredValue& v) {
     // clang-format on
 }
 
+bool isBitPatternType(uint8_t type) {
+    return type == 16 || type == 136 || type == 161;
+}
+
 }  // namespace hd

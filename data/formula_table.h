@@ -11,4 +11,8 @@ namespace hd {
 // that carry tables or texts, only the first rawLength of them.
 void applyFormula(MeasuredValue& value);
 
+// The types whose value text is a pattern of bits ("01101111"): a text that
+// only reads like a number.
+bool isBitPatternType(uint8_t type);
+
 }  // namespace hd

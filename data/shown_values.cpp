@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "data/fault_texts.h"
+#include "data/formula_table.h"
 
 namespace hd {
 
@@ -36,6 +37,11 @@ std::optional<double> shownNumber(std::string_view text) {
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size()) return std::nullopt;
     return value;
+}
+
+std::optional<double> chartedNumber(const MeasuredValue& value, std::string_view shownText) {
+    if (isBitPatternType(value.type)) return std::nullopt;
+    return shownNumber(shownText);
 }
 
 std::string ShownValueTexts::of(const MeasuredValue& value) {

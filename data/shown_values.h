@@ -23,6 +23,10 @@ std::string shownValueText(const MeasuredValue& value, const std::filesystem::pa
 // an optional leading "-" that does not stand alone. Nothing for any other text.
 std::optional<double> shownNumber(std::string_view text);
 
+// The number a measuring value is charted with: its shown text as a number,
+// nothing for a bit pattern, which is a text however many digits it has.
+std::optional<double> chartedNumber(const MeasuredValue& value, std::string_view shownText);
+
 // Shown texts for a screen that gets a value with every answer: the file is
 // read once per code, not on every answer.
 class ShownValueTexts {

@@ -20,6 +20,8 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
         case EvKw1281MoreIdentification:
         case EvIdentification:
         case EvExtendedIdentification:
+        // The scan keeps the identification of the unit it found.
+        case EvFunctionList:
             r.identification = s.identification;
             break;
         case EvKw1281BlockValues:

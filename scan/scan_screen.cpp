@@ -190,6 +190,7 @@ bool TForm_Autodetekcja::probe(uint8_t address) {
                 return false;
             }
             waitForSessionThreadDone(context);
+            if (faultsAwaited_) appendReportBlock(*faultsAwaited_, nullptr);
             if (unitFound_ || cancelRequested_) return unitFound_;
             pause(kPauseAfterTry);
         }
@@ -204,38 +205,43 @@ void TForm_Autodetekcja::pause(std::chrono::milliseconds duration) {
 }
 
 void TForm_Autodetekcja::handleEvent(uint8_t code, const EventResults& results) {
-    const bool autotest = mode_ == ScanMode::Autotest;
-    DiagSession& session = sessionContext().session();
+    const FaultRecordView faults = results.faults.view();
     switch (code) {
         case EvKw1281IdentificationPartial:
         case EvKw1281Identification:
-            unitFound_ = true;
-            session.request = autotest ? Kw1281ReadFaultCodes : Kw1281EndSession;
+            unitAnswered(results.identification, Kw1281ReadFaultCodes, Kw1281EndSession);
             break;
         case EvFunctionList:
-            unitFound_ = true;
-            session.request = autotest ? Kwp2000ReadFaultCodes : Kwp2000EndSession;
+            unitAnswered(results.identification, Kwp2000ReadFaultCodes, Kwp2000EndSession);
             break;
         case EvKw1281Faults:
         case EvKw1281FaultsFailed:
-            appendReportBlock(results, code == EvKw1281Faults);
-            session.request = Kw1281EndSession;
+            appendReportBlock(results.identification, code == EvKw1281Faults ? &faults : nullptr);
+            sessionContext().session().request = Kw1281EndSession;
             break;
         case EvFaults:
         case EvFaultsFailed:
-            appendReportBlock(results, code == EvFaults);
-            session.request = Kwp2000EndSession;
+            appendReportBlock(results.identification, code == EvFaults ? &faults : nullptr);
+            sessionContext().session().request = Kwp2000EndSession;
             break;
         default:
             break;
     }
 }
 
+void TForm_Autodetekcja::unitAnswered(const ControlUnitIdentification& id, uint16_t faultsRequest,
+                                      uint16_t endRequest) {
+    unitFound_ = true;
+    const bool autotest = mode_ == ScanMode::Autotest;
+    if (autotest) faultsAwaited_ = id;
+    sessionContext().session().request = autotest ? faultsRequest : endRequest;
+}
+
 // An open report screen shows the report as far as it has been built.
-void TForm_Autodetekcja::appendReportBlock(const EventResults& results, bool faultsRead) {
-    const FaultRecordView faults = results.faults.view();
-    appendScanReportBlock(results.identification, faultsRead ? &faults : nullptr,
-                          fileLocations().readOnlyFolder(), reportLines_);
+void TForm_Autodetekcja::appendReportBlock(const ControlUnitIdentification& id,
+                                           const FaultRecordView* faults) {
+    appendScanReportBlock(id, faults, fileLocations().readOnlyFolder(), reportLines_);
+    faultsAwaited_.reset();  // last: `id` may be the awaited unit's
     IdentificationTextTarget* report = reportScreen();
     if (report && report->visibleFlag()) report->prepareForScanReport(toQStringList(reportLines_));
 }

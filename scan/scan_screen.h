@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "data/fault_texts.h"
 #include "dispatch/dispatch_targets.h"
@@ -52,8 +53,11 @@ private:
     bool probe(uint8_t address);
     // Waits on protocol time, the screens usable; a cancel ends it early.
     void pause(std::chrono::milliseconds duration);
-    void endUnitSession(uint16_t endRequest);
-    void appendReportBlock(const EventResults& results, bool faultsRead);
+    // The unit is found; autotest asks for its faults, detection ends its session.
+    void unitAnswered(const ControlUnitIdentification& id, uint16_t faultsRequest,
+                      uint16_t endRequest);
+    // Without `faults` the block says they could not be read.
+    void appendReportBlock(const ControlUnitIdentification& id, const FaultRecordView* faults);
 
     ScanMode mode_ = ScanMode::Detection;
     int backPresses_ = 0;
@@ -61,6 +65,9 @@ private:
     // Set by the dispatcher during a probe when the unit has identified itself.
     bool unitFound_ = false;
     bool cancelRequested_ = false;
+    // The unit whose faults were asked for and have not come: a run that ends
+    // without them (the link lost while they were read) still gives its block.
+    std::optional<ControlUnitIdentification> faultsAwaited_;
     FaultReportLines reportLines_;
 };
 

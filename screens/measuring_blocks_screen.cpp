@@ -249,7 +249,7 @@ void TForm_Parametry4::showRow(size_t row, const MeasuredValue& value, uint32_t 
     describeRow(row, value, block);
     if (value.type == kTextType && !widened_[row]) widenRow(row);
     L_Wart[row]->fitText(scaledToWindow({0, 0, 0, 0, kValueFontLimit}).fontSize);
-    if (const auto number = shownNumber(text)) Wykres[row]->addSample(samples_, *number);
+    if (const auto number = chartedNumber(value, text)) Wykres[row]->addSample(samples_, *number);
 }
 
 void TForm_Parametry4::describeRow(size_t row, const MeasuredValue& value, uint32_t block) {

@@ -17,6 +17,24 @@ const QColor kAxisText(150, 166, 184);
 
 // Room above and below the values, as a share of their span.
 constexpr double kHeadroom = 0.1;
+// Labels on the value axis: the lowest, the middle and the highest figure. A
+// fourth leaves too little height for each label in a row's chart at some
+// window sizes, and the chart then shows every label of the axis as "...".
+constexpr int kValueLabels = 3;
+
+// The smallest round step (1, 2 or 5 times a power of ten) not below `step`.
+double roundStepFrom(double step) {
+    const double power = std::pow(10.0, std::floor(std::log10(step)));
+    for (const double factor : {1.0, 2.0, 5.0})
+        if (factor * power >= step) return factor * power;
+    return 10.0 * power;
+}
+
+// The figures of the axis are whole multiples of the step: as many decimals as it has.
+QString labelFormatFor(double step) {
+    const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step))));
+    return QStringLiteral("%.%1f").arg(decimals);
+}
 
 void styleAxis(QValueAxis& axis) {
     axis.setGridLineColor(kGrid);
@@ -60,9 +78,8 @@ ValueChart::ValueChart(const QString& objectName, const QColor& colour, QWidget*
     sampleAxis_->setTickCount(4);
     sampleAxis_->setLabelsVisible(false);
     styleAxis(*sampleAxis_);
-    valueAxis_->setTickCount(3);
-    valueAxis_->setLabelFormat(QStringLiteral("%.4g"));
-    valueAxis_->setRange(0, 1);
+    valueAxis_->setTickCount(kValueLabels);
+    setValueRange(0, 1);
     styleAxis(*valueAxis_);
     plot->addAxis(sampleAxis_, Qt::AlignBottom);
     plot->addAxis(valueAxis_, Qt::AlignLeft);
@@ -83,7 +100,7 @@ void ValueChart::addSample(int x, double y) {
 
 void ValueChart::clear() {
     series_->clear();
-    valueAxis_->setRange(0, 1);
+    setValueRange(0, 1);
     empty_ = true;
 }
 
@@ -101,10 +118,17 @@ void ValueChart::takeIn(double y) {
     setValueRange(y < low ? y - room : low, y > high ? y + room : high);
 }
 
+// Round figures on the axis; the range only grows by them. The step is
+// rounded up, and once more when the start rounded down leaves `high` out.
 void ValueChart::setValueRange(double low, double high) {
-    valueAxis_->setRange(low, high);
-    // Round figures on the axis; the range only grows by it.
-    valueAxis_->applyNiceNumbers();
+    double step = roundStepFrom((high - low) / (kValueLabels - 1));
+    double from = std::floor(low / step) * step;
+    while (from + step * (kValueLabels - 1) < high) {
+        step = roundStepFrom(step * 1.5);
+        from = std::floor(low / step) * step;
+    }
+    valueAxis_->setLabelFormat(labelFormatFor(step));
+    valueAxis_->setRange(from, from + step * (kValueLabels - 1));
 }
 
 }  // namespace hd

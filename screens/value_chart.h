@@ -1,8 +1,8 @@
 #pragma once
 // A line chart of one measuring value over the last samples: one series in
 // the row's colour over a fixed window of 91 samples, no animation. The value
-// axis widens only when a sample falls outside it, so a sample usually moves
-// one point of the series and nothing else.
+// axis shows three round figures and widens only when a sample falls outside
+// it, so a sample usually moves one point of the series and nothing else.
 
 #include <QChartView>
 #include <QColor>

@@ -11,6 +11,7 @@
 #include "data/label_files.h"
 #include "support/demo_profile.h"
 #include "support/simulator_process.h"
+#include "support/temp_folder.h"
 
 namespace hd {
 namespace {
@@ -234,6 +235,34 @@ TEST(CliScan, ProbesTheGivenUnitsAndReportsTheirFaults) {
     EXPECT_EQ(std::count(report.begin(), report.end(), "Sterownik:"), 2);
     EXPECT_EQ(report.front(), std::string(108, '*'));
     EXPECT_NE(std::find(report.begin(), report.end(), "Ilość kodów błędów: 1"), report.end());
+}
+
+// The gearbox (K-line) and the brake unit (CAN) stop answering their fault
+// request: each unit found has its block, these two saying that their codes
+// could not be read.
+TEST(CliScan, ReportsAUnitLostWhileItsFaultsAreRead) {
+    test::TempFolder folder;
+    const auto silentAt = [](const char* kind) {
+        return json{{"inject", json::array({{{"kind", kind}, {"request", "18"}}})}};
+    };
+    const auto profile = folder.write(
+        "vehicle.json", test::demoProfileWith("03", silentAt("stopAcknowledging"),
+                                              test::demoProfileWith("02", silentAt("noAnswer"))));
+    const CliRun run = runCli({"--port", "demo:" + profile.string(), "--simulated-time", "--json",
+                               "scan", "--faults", "02", "03", "08"});
+    EXPECT_EQ(run.status, 0) << run.output;
+    const json doc = json::parse(run.output, nullptr, false);
+    ASSERT_TRUE(doc.is_object()) << run.output;
+    for (const json& unit : doc.at("units"))
+        EXPECT_EQ(unit.at("found"), true) << unit;
+    const std::vector<std::string> report = doc.at("report");
+    EXPECT_EQ(std::count(report.begin(), report.end(), "Sterownik:"), 3);
+    EXPECT_EQ(std::count(report.begin(), report.end(),
+                         "Nie udało się odczytać kodów błędów dla tego sterownika."),
+              2);
+    EXPECT_EQ(std::count(report.begin(), report.end(),
+                         "Brak kodów - wykonać zwykłe czynności sprawdzające"),
+              1);
 }
 
 TEST(CliSlowCodes, ReadAndClearTheBlinkCodes) {

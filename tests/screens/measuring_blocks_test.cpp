@@ -154,7 +154,8 @@ TEST_F(BlockScreensTest, Kw1281EngineBlockRefreshesItsRowsAndChartsWithEveryAnsw
     EXPECT_EQ(screen.B_PARAM_NASTAWY->text().toStdString(), "Przejdź do nastaw podst.");
     EXPECT_FALSE(screen.L_ONOFF->isVisible());
 
-    // Each answer is one more sample in every chart, at the next position.
+    // Each answer is one more sample in the charts of the numbers, at the next
+    // position; the basic-setting conditions are a bit pattern, not charted.
     std::vector<int> counters;
     std::vector<std::array<int, 4>> points;
     std::vector<double> lastSpeeds;
@@ -172,9 +173,9 @@ TEST_F(BlockScreensTest, Kw1281EngineBlockRefreshesItsRowsAndChartsWithEveryAnsw
     ASSERT_TRUE(waitForEvents(EvKw1281BlockValues, 6));
     for (size_t i = 1; i < counters.size(); ++i) {
         EXPECT_EQ(counters[i], counters[i - 1] + 1);
-        for (int count : points[i])
-            EXPECT_EQ(count, counters[i]) << "every row of the engine block is a number";
+        EXPECT_EQ(points[i], (std::array<int, 4>{counters[i], counters[i], counters[i], 0}));
     }
+    EXPECT_EQ(text(screen.L_Wart[3]), "01101111");
     for (double speed : lastSpeeds) {
         EXPECT_GE(speed, 760);
         EXPECT_LE(speed, 880);

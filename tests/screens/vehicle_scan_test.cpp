@@ -397,5 +397,39 @@ TEST_F(VehicleScanTest, AutotestReportIsShownAndSavedFromRaport) {
     EXPECT_TRUE(program->messages.requests.empty());
 }
 
+// The engine (K-line) falls silent after its identification and the brake
+// unit (CAN) stops acknowledging its fault request: both were found, so each
+// has its block, saying that its codes could not be read.
+TEST_F(VehicleScanTest, AutotestReportHasABlockForAUnitLostWhileItsFaultsAreRead) {
+    ASSERT_NO_FATAL_FAILURE(start(
+        {.profile = test::demoProfileWith(
+             "03", {{"inject", json::array({{{"kind", "stopAcknowledging"}, {"request", "18"}}})}},
+             test::demoProfileWith("01", {{"inject", {{"silentAfterBlocks", 5}}}}))}));
+    openAutotest();
+    mark({0x01, 0x03});
+    page1().B_SZUKAJ->click();
+    EXPECT_EQ(result(0x01), "jest");
+    EXPECT_EQ(result(0x03), "jest");
+    const std::string stars(108, '*');
+    const std::string unread = "Nie udało się odczytać kodów błędów dla tego sterownika.";
+    const std::vector<std::string> expected{
+        stars,
+        "Sterownik:",
+        "4B0906018BA , 1.8L R4/5VT         0002",
+        "Kodowanie - 07500, WSC - 02318",
+        "",
+        unread,
+        "",
+        stars,
+        "Sterownik:",
+        "1K0907379AC , ESP FRONT MK60  0101",
+        "Kodowanie - 0018719, WSC - 002318",
+        "",
+        unread,
+    };
+    EXPECT_EQ(page1().reportLines(), expected);
+    EXPECT_TRUE(program->messages.requests.empty());
+}
+
 }  // namespace
 }  // namespace hd

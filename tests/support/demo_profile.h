@@ -28,9 +28,11 @@ inline const nlohmann::json& profileUnit(const nlohmann::json& profile, const ch
     throw std::invalid_argument(address);
 }
 
-// The demo vehicle with the unit at `address`, of whichever list, changed.
-inline std::string demoProfileWith(const std::string& address, const nlohmann::json& changes) {
-    nlohmann::json profile = nlohmann::json::parse(demoProfileText());
+// The demo vehicle (or `base`, a changed one) with the unit at `address`, of
+// whichever list, changed.
+inline std::string demoProfileWith(const std::string& address, const nlohmann::json& changes,
+                                   const std::string& base = demoProfileText()) {
+    nlohmann::json profile = nlohmann::json::parse(base);
     for (const char* list : {"kw1281Units", "kwp2000Units"})
         for (nlohmann::json& unit : profile.at(list))
             if (unit.at("address") == address) {

@@ -3,6 +3,8 @@
 // also reads the fault memory of each unit found and builds the report.
 
 #include <chrono>
+#include <exception>
+#include <filesystem>
 #include <thread>
 
 #include "data/control_unit_catalogue.h"
@@ -42,6 +44,23 @@ bool probe(SessionDriver& driver, uint8_t address) {
     return false;
 }
 
+// The unit's block of the report. A unit lost while its faults are read has
+// its block too, saying they could not be read, and the loss goes on to the
+// caller.
+void appendFaultBlock(SessionDriver& driver, const std::filesystem::path& programDir,
+                      FaultReportLines& report) {
+    std::optional<FaultReading> reading;
+    std::exception_ptr lost;
+    try {
+        reading = readFaults(driver);
+    } catch (const CommandFailure&) {
+        lost = std::current_exception();
+    }
+    const FaultRecordView faults = reading ? reading->faults.view() : FaultRecordView{};
+    appendScanReportBlock(driver.identification(), reading ? &faults : nullptr, programDir, report);
+    if (lost) std::rethrow_exception(lost);
+}
+
 }  // namespace
 
 ExitStatus scanCommand(CommandContext& c) {
@@ -59,13 +78,7 @@ ExitStatus scanCommand(CommandContext& c) {
             if (probe(d, address)) {
                 unit["found"] = true;
                 unit["protocol"] = protocolName(d.protocol());
-                if (autotest) {
-                    const std::optional<FaultReading> reading = readFaults(d);
-                    const FaultRecordView faults =
-                        reading ? reading->faults.view() : FaultRecordView{};
-                    appendScanReportBlock(d.identification(), reading ? &faults : nullptr,
-                                          c.programDir, report);
-                }
+                if (autotest) appendFaultBlock(d, c.programDir, report);
                 leaveUnit(d, idleRequest(d));
             }
         } catch (const CommandFailure& failure) {
