@@ -302,32 +302,24 @@ TEST_F(BlockScreensTest, BlockChoiceForAdaptationKeepsTheChannel) {
     EXPECT_FALSE(blocks10().isVisible());
 }
 
-// The entry holds a number within the unit's limits on every showing: the 0
-// typed for a KW1281 unit is no channel of a CAN unit.
-TEST_F(BlockScreensTest, BlockChoiceStartsWithinTheLimitsOfEachUnit) {
-    connectTo("01", "CAN i KWP");
-    std::string shown;
-    const auto chooseAndClose = [this, &shown](const QString& typed) {
-        QTimer::singleShot(0, [this, &shown, typed] {
+// The entry holds a number within the unit's limits on every showing, whatever
+// it held before: 0 and 255, left from a KW1281 unit, are no block or
+// channel of a CAN unit.
+TEST_F(BlockScreensTest, BlockChoiceStartsWithinTheLimitsOfTheUnit) {
+    connectTo("09", "Tylko CAN");
+    for (const char* left : {"0", "255"}) {
+        SCOPED_TRACE(left);
+        std::string shown;
+        ASSERT_TRUE(waitUntil([&] { return program->menu().B_ZAAWANS4->isEnabled(); }));
+        choice().E_BLOK->setText(QString::fromLatin1(left));
+        QTimer::singleShot(0, [this, &shown] {
             ASSERT_TRUE(waitUntil([&] { return choice().isVisible(); }));
             shown = choice().E_BLOK->text().toStdString();
-            if (!typed.isEmpty()) type(*choice().E_BLOK, typed);
             choice().B_EXIT->click();
         });
-        ASSERT_TRUE(waitUntil([&] { return program->menu().B_ZAAWANS4->isEnabled(); }));
         program->menu().B_ZAAWANS4->click();
-    };
-    chooseAndClose(QStringLiteral("0"));
-    const QString engine = program->menu().P_IDENT->text();
-    program->leaveMenu();
-    program->selection().E_ADRES->setText(QStringLiteral("09"));
-    program->selection().B_POLACZ2->click();
-    ASSERT_TRUE(waitUntil([&] {
-        return program->menu().isVisible() && !program->menu().P_IDENT->text().isEmpty() &&
-               program->menu().P_IDENT->text() != engine;
-    }));
-    chooseAndClose({});
-    EXPECT_EQ(shown, "1");
+        EXPECT_EQ(shown, left == std::string("0") ? "1" : "254");
+    }
 }
 
 TEST_F(BlockScreensTest, ChartsStartAgainFromTheLeftAfter91Samples) {
