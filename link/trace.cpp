@@ -21,6 +21,11 @@ constexpr auto kWriteInterval = std::chrono::milliseconds(200);
 // Buffered entries that wake the writer before its time.
 constexpr size_t kEntriesBeforeWake = 4096;
 
+const char* failedWriteMark(int result) {
+    const bool late = result == transfer::TimedOut || result == transfer::WriteTimedOut;
+    return late ? "  (not written in time)" : "  (write failed)";
+}
+
 }  // namespace
 
 ByteTrace::ByteTrace(std::ostream& out) : ByteTrace(&out, -1) {}
@@ -52,13 +57,14 @@ void ByteTrace::onFailure(std::function<void(int error)> handler) {
     failureHandler_ = std::move(handler);
 }
 
-void ByteTrace::record(Kind kind, std::span<const uint8_t> payload) {
+void ByteTrace::record(Kind kind, std::span<const uint8_t> payload, ProtocolDuration at,
+                       int result) {
     if (failure_ != 0) return;
-    const int64_t at = clock::now().count();
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        pending_.entries.push_back({at, kind, static_cast<uint32_t>(payload.size())});
+        pending_.entries.push_back(
+            {at.count(), kind, static_cast<int8_t>(result), static_cast<uint32_t>(payload.size())});
         pending_.payload.insert(pending_.payload.end(), payload.begin(), payload.end());
         ++recorded_;
         wake = pending_.entries.size() == kEntriesBeforeWake;
@@ -72,8 +78,13 @@ void ByteTrace::bytes(TraceDirection direction, std::span<const uint8_t> data) {
            data);
 }
 
-void ByteTrace::dtr(bool active) {
-    record(active ? Kind::DtrActive : Kind::DtrInactive, {});
+void ByteTrace::written(std::span<const uint8_t> data, ProtocolDuration startedAt, int result) {
+    record(Kind::ToInterface, data, startedAt, result);
+}
+
+void ByteTrace::dtr(bool active, bool done) {
+    record(active ? Kind::DtrActive : Kind::DtrInactive, {}, clock::now(),
+           done ? transfer::Ok : transfer::Failed);
 }
 
 void ByteTrace::purge() {
@@ -134,17 +145,17 @@ int ByteTrace::write(const Batch& batch) {
         switch (entry.kind) {
             case Kind::ToInterface:
             case Kind::FromInterface:
-                text += entry.kind == Kind::ToInterface ? "> " : "< ";
+                text += entry.kind == Kind::FromInterface ? "< " : entry.result ? ">!" : "> ";
                 for (uint8_t b : payload) {
                     std::snprintf(field, sizeof field, " %02X", b);
                     text += field;
                 }
+                if (entry.result) text += failedWriteMark(entry.result);
                 break;
             case Kind::DtrActive:
-                text += "DTR active";
-                break;
             case Kind::DtrInactive:
-                text += "DTR inactive";
+                text += entry.kind == Kind::DtrActive ? "DTR active" : "DTR inactive";
+                if (entry.result) text += " (failed)";
                 break;
             case Kind::Purge:
                 text += "PURGE";

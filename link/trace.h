@@ -5,7 +5,10 @@
 //   "   12.349001 <  55 01 8A"      (from the interface)
 //   "   12.350000 DTR inactive"
 //   "   12.350100 PURGE"
-// with the protocol time in seconds to the microsecond.
+// with the protocol time in seconds to the microsecond. What the device did
+// not take is marked:
+//   "   12.351000 >! 03 04  (write failed)"     or "(not written in time)"
+//   "   12.352000 DTR active (failed)"
 //
 // The protocol's thread only notes the time and copies the bytes into a buffer;
 // a thread of the trace's own formats and writes them, so that the byte timing
@@ -25,6 +28,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "link/clock.h"
 
 namespace hd {
 
@@ -50,7 +55,11 @@ public:
     int failure() const { return failure_; }
 
     void bytes(TraceDirection direction, std::span<const uint8_t> data);
-    void dtr(bool active);
+    // Bytes written to the interface, at the time their write began; `result`
+    // is the write's (a transfer result), a failure is marked.
+    void written(std::span<const uint8_t> data, ProtocolDuration startedAt, int result);
+    // A DTR change, marked when the device refused it.
+    void dtr(bool active, bool done = true);
     void purge();
     void note(std::string_view text);
 
@@ -62,6 +71,7 @@ private:
     struct Entry {
         int64_t atNs;
         Kind kind;
+        int8_t result;  // of a write or DTR change: a transfer result
         uint32_t size;  // bytes of the entry's payload
     };
     // The entries with their payloads one after the other.
@@ -76,7 +86,8 @@ private:
     };
 
     ByteTrace(std::ostream* out, int fd);
-    void record(Kind kind, std::span<const uint8_t> payload);
+    void record(Kind kind, std::span<const uint8_t> payload, ProtocolDuration at = clock::now(),
+                int result = 0);
     void writeLoop();
     // 0, or the errno of a write that failed.
     int write(const Batch& batch);

@@ -160,6 +160,9 @@ TEST(CliTrace, AKw1281IdentificationShowsEveryStepWithItsTiming) {
     const std::string text = folder.read("identify.trace");
     const std::vector<TraceLine> lines = parseTrace(text);
     ASSERT_FALSE(lines.empty());
+    // The port opens with DTR active, as the simulator's own trace starts.
+    EXPECT_EQ(lines[0].kind, 'D');
+    EXPECT_TRUE(lines[0].dtrActive);
     for (size_t i = 1; i < lines.size(); ++i)
         ASSERT_GE(lines[i].us, lines[i - 1].us) << "line " << i << " goes back in time\n" << text;
 
