@@ -79,7 +79,8 @@ TEST(CliInterfaceTest, NoInterfaceEndsWithStatus3AndItsReason) {
         const char* reason;
     };
     for (const Case c : {Case{"usb:No such interface", "Port: usb:No such interface"},
-                         Case{"tty:/dev/no-such-tty", "/dev/no-such-tty: No such file"}}) {
+                         Case{"tty:/dev/no-such-tty", "/dev/no-such-tty: No such file"},
+                         Case{"tty:/dev/null", "/dev/null: not a serial port"}}) {
         const test::CliRun run = runCli({"--port", c.port, "--json", "interface-test"});
         EXPECT_EQ(run.status, 3) << c.port;
         const json doc = json::parse(run.output, nullptr, false);
