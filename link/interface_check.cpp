@@ -37,9 +37,9 @@ ProtocolDuration afterMs(double ms) {
 // it has not come by `end` (protocol time), or the port's failure.
 int awaitByte(LinkPort& port, uint8_t wanted, ProtocolDuration end) {
     for (;;) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - clock::now());
-        if (left.count() <= 0) return transfer::TimedOut;
-        const int byte = port.readByte(left.count());
+        const int64_t left = clock::msLeftUntil(end);
+        if (left <= 0) return transfer::TimedOut;
+        const int byte = port.readByte(left);
         if (byte < 0) return byte;
         if (byte == wanted) return transfer::Ok;
     }
