@@ -13,10 +13,10 @@
 #include <optional>
 #include <string>
 
+#include "app/program_trace.h"
 #include "app/shell.h"
 #include "config/file_locations.h"
 #include "link/port_setting.h"
-#include "link/trace.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 
@@ -94,20 +94,14 @@ int main(int argc, char* argv[]) {
         }
     }
 
-    std::unique_ptr<hd::ByteTrace> trace;
-    if (parser.isSet(traceOption)) {
-        const std::string path = parser.value(traceOption).toStdString();
-        trace = hd::ByteTrace::toFile(path);
-        if (!trace) {
-            std::fprintf(stderr, "harmodyne: cannot write the trace \"%s\"\n", path.c_str());
-            return 2;
-        }
-    }
-
     QTranslator standardButtons;
     if (standardButtons.load(QStringLiteral("qtbase_pl"),
                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QApplication::installTranslator(&standardButtons);
+
+    std::unique_ptr<hd::ByteTrace> trace;
+    if (parser.isSet(traceOption))
+        trace = hd::openProgramTrace(parser.value(traceOption).toStdString());
 
     hd::setFileLocations(hd::FileLocations::forRunningProgram());
     hd::fileLocations().createWritableFolders();

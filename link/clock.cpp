@@ -153,6 +153,10 @@ ProtocolDuration now() {
     return realProtocolNow();
 }
 
+int64_t msLeftUntil(ProtocolDuration end) {
+    return std::chrono::ceil<std::chrono::milliseconds>(end - now()).count();
+}
+
 RealTimePoint realNow() {
     if (simulated()) return RealTimePoint(ProtocolDuration(simulation().nowNs.load()));
     return steady_clock::now();

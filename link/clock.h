@@ -40,6 +40,10 @@ bool simulated();
 // Protocol time since the program started.
 ProtocolDuration now();
 
+// Whole milliseconds of protocol time left until `end`, rounded up: a time-out
+// for the waits that take milliseconds. 0 or less once `end` has passed.
+int64_t msLeftUntil(ProtocolDuration end);
+
 // The real (monotonic) instant at which `delay` of protocol time will have passed.
 RealTimePoint realDeadlineAfter(ProtocolDuration delay);
 inline RealTimePoint realDeadlineAfterMs(int64_t ms) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <span>
 #include <vector>
 
 #include "link/interface_framing.h"
@@ -14,26 +15,48 @@ namespace {
 using MsDouble = std::chrono::duration<double, std::milli>;
 
 constexpr int kEchoProbes = 10;
-// A byte whose bits alternate: a wrong baud rate on the way shows in its echo.
-constexpr uint8_t kProbeByte = 0x55;
+// Bytes whose bits alternate: a wrong baud rate on the way shows in their
+// echo. The probes take them by turns, so that an echo come late for one probe
+// is not taken for the next one's.
+constexpr std::array<uint8_t, 2> kProbeBytes{0x55, 0xAA};
 constexpr int64_t kWriteTimeoutMs = 500;
-// As the protocols wait for an echo.
-constexpr int64_t kEchoTimeoutMs = 200;
+// Well beyond the 200 ms the protocols wait for an echo: a slow echo is timed
+// and warned of, not taken for a missing one.
+constexpr double kEchoTimeoutMs = 500;
 // The line is left idle between the probes, as between K-line bytes.
 constexpr int64_t kProbeGapMs = 5;
-// Long enough for the echoes of a whole command packet relayed by mistake.
-constexpr int64_t kRelayedCommandWindowMs = 300;
+// Long enough for the echoes of a whole command packet relayed by mistake,
+// after the echo time measured.
+constexpr double kRelayedCommandWindowMs = 300;
+
+ProtocolDuration afterMs(double ms) {
+    return clock::now() + std::chrono::duration_cast<ProtocolDuration>(MsDouble(ms));
+}
+
+// Reads past other bytes until `wanted` comes: transfer::Ok, or TimedOut when
+// it has not come by `end` (protocol time), or the port's failure.
+int awaitByte(LinkPort& port, uint8_t wanted, ProtocolDuration end) {
+    for (;;) {
+        const int64_t left = clock::msLeftUntil(end);
+        if (left <= 0) return transfer::TimedOut;
+        const int byte = port.readByte(left);
+        if (byte < 0) return byte;
+        if (byte == wanted) return transfer::Ok;
+    }
+}
 
 EchoTimes measureEcho(LinkPort& port) {
     EchoTimes echo;
     std::vector<double> times;
-    port.purge();
     for (int i = 0; i < kEchoProbes; ++i) {
         waitMs(kProbeGapMs);
+        // What came late for an earlier probe is no echo of this one.
+        port.purge();
         ++echo.sent;
+        const uint8_t probe = kProbeBytes[static_cast<size_t>(i) % kProbeBytes.size()];
         const ProtocolDuration start = clock::now();
-        if (port.writeByte(kProbeByte, kWriteTimeoutMs) != transfer::Ok) continue;
-        if (port.readByte(kEchoTimeoutMs) != kProbeByte) continue;
+        if (port.writeByte(probe, kWriteTimeoutMs) != transfer::Ok) continue;
+        if (awaitByte(port, probe, afterMs(kEchoTimeoutMs)) != transfer::Ok) continue;
         times.push_back(MsDouble(clock::now() - start).count());
     }
     echo.answered = static_cast<int>(times.size());
@@ -46,12 +69,19 @@ EchoTimes measureEcho(LinkPort& port) {
 }
 
 // The K-line set-up command, harmless at any time: taken, it gives no answer;
-// relayed, its bytes come back as their echoes.
-bool commandTaken(LinkPort& port) {
+// relayed, its bytes come back in order as their echoes. Other bytes (an echo
+// of a probe come late) say nothing either way.
+bool commandTaken(LinkPort& port, double echoMs) {
     const std::array<uint8_t, 1> kLine{lines::KLine};
-    if (sendCommand(port, makeCommand(command::LineConfiguration, kLine)) != transfer::Ok)
-        return false;
-    return port.readByte(kRelayedCommandWindowMs) == transfer::TimedOut;
+    InterfacePacket setUp = makeCommand(command::LineConfiguration, kLine);
+    const std::span<const uint8_t> wire = packetWireBytes(setUp);
+    if (sendCommand(port, setUp) != transfer::Ok) return false;
+    const ProtocolDuration end = afterMs(kRelayedCommandWindowMs + echoMs);
+    for (uint8_t byte : wire) {
+        const int result = awaitByte(port, byte, end);
+        if (result != transfer::Ok) return result == transfer::TimedOut;
+    }
+    return false;
 }
 
 }  // namespace
@@ -59,13 +89,15 @@ bool commandTaken(LinkPort& port) {
 InterfaceCheck checkInterface(LinkPort& port) {
     InterfaceCheck check;
     check.port = port.describe();
-    port.setDtr(true);
+    // As every K-line connection begins: an interface left in CAN mode would
+    // relay nothing.
+    setLines(port, lines::KLine);
     check.echo = measureEcho(port);
     if (check.echo.answered == 0) {
         check.verdict = InterfaceVerdict::EchoMissing;
         return check;
     }
-    check.commandTaken = commandTaken(port);
+    check.commandTaken = commandTaken(port, check.echo.maxMs);
     if (check.echo.answered < check.echo.sent)
         check.verdict = InterfaceVerdict::EchoMissing;
     else if (!*check.commandTaken)

@@ -39,7 +39,7 @@ struct InterfaceCheck {
     InterfaceVerdict verdict = InterfaceVerdict::Ok;
 };
 
-// Runs the test on an open port, whose DTR is left active.
+// Sets the K-line up and runs the test on an open port, whose DTR is left active.
 InterfaceCheck checkInterface(LinkPort& port);
 
 // "ok", "slow-echo", "echo-missing", "command-relayed".

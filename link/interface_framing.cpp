@@ -55,7 +55,11 @@ int sendCommand(LinkPort& port, InterfacePacket packet) {
 ReportStatus receiveReport(LinkPort& port, InterfacePacket& into, int64_t timeoutMs) {
     const int length = port.readByte(timeoutMs);
     if (length < 0) return ReportStatus::None;
-    into.bytes[0] = static_cast<uint8_t>(length);
+    return receiveReportAfter(port, into, static_cast<uint8_t>(length));
+}
+
+ReportStatus receiveReportAfter(LinkPort& port, InterfacePacket& into, uint8_t length) {
+    into.bytes[0] = length;
     // A length below 2 leaves no room for a report code: its bytes are read
     // (the stream stays in step) and the report is dropped like a bad one.
     const size_t body = static_cast<size_t>(length);

@@ -73,6 +73,8 @@ enum class ReportStatus {
 // Reads one report: the length byte within the time-out, the rest within 500 ms,
 // into `into`. Only a Received report may be acted on.
 ReportStatus receiveReport(LinkPort& port, InterfacePacket& into, int64_t timeoutMs);
+// The rest of a report whose length byte has come, as receiveReport reads it.
+ReportStatus receiveReportAfter(LinkPort& port, InterfacePacket& into, uint8_t length);
 
 // sendCommand of the line configuration command.
 int setLines(LinkPort& port, uint8_t configuration);

@@ -19,6 +19,8 @@ bool LinkPort::open(std::unique_ptr<PortBackend> backend, std::string* failure) 
         return false;
     }
     backend_ = std::move(backend);
+    // Every backend opens with DTR active.
+    if (trace_) trace_->dtr(true);
     return true;
 }
 
@@ -57,8 +59,10 @@ int LinkPort::readByte(int64_t timeoutMs) {
 int LinkPort::writeByte(uint8_t byte, int64_t timeoutMs) {
     if (!backend_) return transfer::CouldNotStart;
     const std::array<uint8_t, 1> data{byte};
-    if (trace_) trace_->bytes(TraceDirection::ToInterface, data);
-    return backend_->write(data, clock::realDeadlineAfterMs(timeoutMs));
+    const ProtocolDuration start = clock::now();
+    const int result = backend_->write(data, clock::realDeadlineAfterMs(timeoutMs));
+    if (trace_) trace_->written(data, start, result);
+    return result;
 }
 
 void LinkPort::purge() {
@@ -70,8 +74,8 @@ void LinkPort::purge() {
 
 void LinkPort::setDtr(bool active) {
     if (!backend_) return;
-    if (trace_) trace_->dtr(active);
-    backend_->setDtr(active);
+    const bool done = backend_->setDtr(active);
+    if (trace_) trace_->dtr(active, done);
 }
 
 }  // namespace hd

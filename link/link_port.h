@@ -28,7 +28,8 @@ public:
     // The device behind the open port; empty when none is open.
     PortDescription describe() const { return backend_ ? backend_->describe() : PortDescription{}; }
 
-    // Every byte, DTR change and purge is written to the trace while one is set.
+    // Every byte, DTR change and purge is written to the trace while one is
+    // set, as the device took it: the DTR of the open, and failed writes marked.
     void setTrace(ByteTrace* trace) { trace_ = trace; }
     // A line of text in the trace, when one is set.
     void noteInTrace(std::string_view text) {

@@ -1,5 +1,8 @@
 #include "link/slow_codes.h"
 
+#include <algorithm>
+#include <chrono>
+
 #include "link/interface_framing.h"
 #include "link/transfer_result.h"
 
@@ -7,6 +10,8 @@ namespace hd {
 namespace {
 
 constexpr int64_t kReportTimeoutMs = 10000;
+// How often a reading that waits for a report looks whether the user has left.
+constexpr int64_t kStopCheckMs = 20;
 
 // A report holds its kind, and a digit report the position and value after it;
 // one too short for them would be read from what an earlier packet left behind.
@@ -51,6 +56,20 @@ bool handleSlowReport(const InterfacePacket& report, DiagSession& session, Event
     }
 }
 
+// The length byte of the next report, or transfer::TimedOut when none came
+// within kReportTimeoutMs or the request changed meanwhile: a stop is served
+// at once, however long the interface stays silent.
+int awaitReport(LinkPort& port, const DiagSession& session) {
+    const ProtocolDuration end = clock::now() + std::chrono::milliseconds(kReportTimeoutMs);
+    while (session.request == SlowReadCodes) {
+        const int64_t left = clock::msLeftUntil(end);
+        if (left <= 0) break;
+        const int length = port.readByte(std::min(left, kStopCheckMs));
+        if (length != transfer::TimedOut) return length;
+    }
+    return transfer::TimedOut;
+}
+
 void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
     const uint32_t time = session.slowShortTime;
     const uint8_t data[] = {static_cast<uint8_t>(time >> 8), static_cast<uint8_t>(time)};
@@ -60,12 +79,16 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
     }
     session.linkActive = 1;
     while (session.linkActive == 1 && session.request == SlowReadCodes) {
-        const ReportStatus status =
-            receiveReport(port, session.lastInterfaceReply, kReportTimeoutMs);
-        // A corrupt report is dropped and the reading goes on; silence ends it.
+        const int length = awaitReport(port, session);
+        const ReportStatus status = length < 0
+                                        ? ReportStatus::None
+                                        : receiveReportAfter(port, session.lastInterfaceReply,
+                                                             static_cast<uint8_t>(length));
+        // A corrupt report is dropped and the reading goes on; silence ends it,
+        // and so does a stop, which is served below.
         if (status == ReportStatus::Corrupt) continue;
         if (status == ReportStatus::None) {
-            session.linkActive = 0;
+            if (session.request == SlowReadCodes) session.linkActive = 0;
             break;
         }
         const InterfacePacket& reply = session.lastInterfaceReply;
@@ -93,9 +116,10 @@ void runSlowCodeRequest(LinkPort& port, DiagSession& session, EventSink& events)
         case SlowReadCodes:
             readSlowCodes(port, session, events);
             // Leaving the slow-code screen writes the stop while the reading
-            // waits for a report: the same run serves it, so that the interface
-            // does not go on counting pulses for nobody and the screen hears of
-            // it. A reading that ended by itself has nothing left to stop.
+            // waits for a report: the same run serves it at once, so that the
+            // interface does not go on counting pulses for nobody and the
+            // screen hears of it. A reading that ended by itself has nothing
+            // left to stop.
             if (session.linkActive == 1 && session.request == SlowStop) {
                 session.linkActive = 0;
                 stopSlowCodes(port, events);

@@ -1,10 +1,16 @@
 #include "link/trace.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "link/clock.h"
+#include "link/fd_io.h"
+#include "link/transfer_result.h"
 
 namespace hd {
 namespace {
@@ -15,9 +21,17 @@ constexpr auto kWriteInterval = std::chrono::milliseconds(200);
 // Buffered entries that wake the writer before its time.
 constexpr size_t kEntriesBeforeWake = 4096;
 
+const char* failedWriteMark(int result) {
+    const bool late = result == transfer::TimedOut || result == transfer::WriteTimedOut;
+    return late ? "  (not written in time)" : "  (write failed)";
+}
+
 }  // namespace
 
-ByteTrace::ByteTrace(std::ostream& out) : out_(out), writer_([this] { writeLoop(); }) {}
+ByteTrace::ByteTrace(std::ostream& out) : ByteTrace(&out, -1) {}
+
+ByteTrace::ByteTrace(std::ostream* out, int fd)
+    : out_(out), fd_(fd), writer_([this] { writeLoop(); }) {}
 
 ByteTrace::~ByteTrace() {
     {
@@ -26,22 +40,31 @@ ByteTrace::~ByteTrace() {
     }
     wake_.notify_one();
     writer_.join();
+    if (fd_ >= 0) ::close(fd_);
 }
 
-std::unique_ptr<ByteTrace> ByteTrace::toFile(const std::filesystem::path& path) {
-    auto file = std::make_unique<std::ofstream>(path, std::ios::binary | std::ios::trunc);
-    if (!*file) return nullptr;
-    auto trace = std::make_unique<ByteTrace>(*file);
-    trace->file_ = std::move(file);
-    return trace;
+std::unique_ptr<ByteTrace> ByteTrace::toFile(const std::filesystem::path& path, int* error) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (error) *error = errno;
+        return nullptr;
+    }
+    return std::unique_ptr<ByteTrace>(new ByteTrace(nullptr, fd));
 }
 
-void ByteTrace::record(Kind kind, std::span<const uint8_t> payload) {
-    const int64_t at = clock::now().count();
+void ByteTrace::onFailure(std::function<void(int error)> handler) {
+    std::lock_guard lock(mutex_);
+    failureHandler_ = std::move(handler);
+}
+
+void ByteTrace::record(Kind kind, std::span<const uint8_t> payload, ProtocolDuration at,
+                       int result) {
+    if (failure_ != 0) return;
     bool wake = false;
     {
         std::lock_guard lock(mutex_);
-        pending_.entries.push_back({at, kind, static_cast<uint32_t>(payload.size())});
+        pending_.entries.push_back(
+            {at.count(), kind, static_cast<int8_t>(result), static_cast<uint32_t>(payload.size())});
         pending_.payload.insert(pending_.payload.end(), payload.begin(), payload.end());
         ++recorded_;
         wake = pending_.entries.size() == kEntriesBeforeWake;
@@ -55,8 +78,13 @@ void ByteTrace::bytes(TraceDirection direction, std::span<const uint8_t> data) {
            data);
 }
 
-void ByteTrace::dtr(bool active) {
-    record(active ? Kind::DtrActive : Kind::DtrInactive, {});
+void ByteTrace::written(std::span<const uint8_t> data, ProtocolDuration startedAt, int result) {
+    record(Kind::ToInterface, data, startedAt, result);
+}
+
+void ByteTrace::dtr(bool active, bool done) {
+    record(active ? Kind::DtrActive : Kind::DtrInactive, {}, clock::now(),
+           done ? transfer::Ok : transfer::Failed);
 }
 
 void ByteTrace::purge() {
@@ -86,9 +114,14 @@ void ByteTrace::writeLoop() {
         const uint64_t upTo = recorded_;
         const bool last = stopping_;
         flushWanted_ = false;
+        const auto handler = failureHandler_;
         lock.unlock();
-        write(batch);
+        const int error = failure_ == 0 ? write(batch) : 0;
         batch.clear();
+        if (error != 0) {
+            failure_ = error;
+            if (handler) handler(error);
+        }
         lock.lock();
         writtenUpTo_ = upTo;
         written_.notify_all();
@@ -96,8 +129,8 @@ void ByteTrace::writeLoop() {
     }
 }
 
-void ByteTrace::write(const Batch& batch) {
-    if (batch.empty()) return;
+int ByteTrace::write(const Batch& batch) {
+    if (batch.empty()) return 0;
     std::string text;
     size_t offset = 0;
     char field[32];
@@ -112,17 +145,17 @@ void ByteTrace::write(const Batch& batch) {
         switch (entry.kind) {
             case Kind::ToInterface:
             case Kind::FromInterface:
-                text += entry.kind == Kind::ToInterface ? "> " : "< ";
+                text += entry.kind == Kind::FromInterface ? "< " : entry.result ? ">!" : "> ";
                 for (uint8_t b : payload) {
                     std::snprintf(field, sizeof field, " %02X", b);
                     text += field;
                 }
+                if (entry.result) text += failedWriteMark(entry.result);
                 break;
             case Kind::DtrActive:
-                text += "DTR active";
-                break;
             case Kind::DtrInactive:
-                text += "DTR inactive";
+                text += entry.kind == Kind::DtrActive ? "DTR active" : "DTR inactive";
+                if (entry.result) text += " (failed)";
                 break;
             case Kind::Purge:
                 text += "PURGE";
@@ -134,8 +167,17 @@ void ByteTrace::write(const Batch& batch) {
         }
         text += '\n';
     }
-    out_ << text;
-    out_.flush();
+    return writeOut(text);
+}
+
+int ByteTrace::writeOut(const std::string& text) {
+    if (out_) {
+        *out_ << text << std::flush;
+        return *out_ ? 0 : EIO;
+    }
+    const auto data = reinterpret_cast<const uint8_t*>(text.data());
+    const bool written = writeAllFd(fd_, data, text.size(), RealTimePoint::max()) == transfer::Ok;
+    return written ? 0 : errno;
 }
 
 }  // namespace hd

@@ -40,15 +40,12 @@ TtyLineControl TtyLineControl::kernel() {
 bool TtyBackend::open() {
     close();
     fd_ = ::open(path_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) {
-        openFailure_ = path_ + ": " + std::strerror(errno);
-        return false;
-    }
+    if (fd_ < 0) return failOpen(std::strerror(errno));
     openFailure_.clear();
     termios settings{};
     if (tcgetattr(fd_, &settings) != 0) {
-        close();
-        return false;
+        // A device that opens but has no line settings (/dev/null, a file).
+        return failOpen(errno == ENOTTY ? "not a serial port" : std::strerror(errno));
     }
     cfmakeraw(&settings);
     settings.c_cflag |= CLOCAL | CREAD;
@@ -58,14 +55,18 @@ bool TtyBackend::open() {
     settings.c_cc[VTIME] = 0;
     cfsetispeed(&settings, B115200);
     cfsetospeed(&settings, B115200);
-    if (tcsetattr(fd_, TCSANOW, &settings) != 0) {
-        close();
-        return false;
-    }
+    if (tcsetattr(fd_, TCSANOW, &settings) != 0)
+        return failOpen(std::string("cannot set 115200 8N1: ") + std::strerror(errno));
     int rts = TIOCM_RTS;
     ioctl(fd_, TIOCMBIC, &rts);
     setDtr(true);
     return true;
+}
+
+bool TtyBackend::failOpen(const std::string& reason) {
+    openFailure_ = path_ + ": " + reason;
+    close();
+    return false;
 }
 
 PortDescription TtyBackend::describe() const {

@@ -40,6 +40,8 @@ public:
 
 private:
     bool drainOutput(RealTimePoint deadline) const;
+    // Closes the device and keeps `reason` for openFailure; false.
+    bool failOpen(const std::string& reason);
 
     std::string path_;
     TtyLineControl line_;

@@ -30,6 +30,9 @@ TEST(CliInterfaceTest, VerdictsOfTheDemoInterface) {
     const Case cases[] = {
         {"as shipped", json::object(), 0, "ok", 10},
         {"a chip at its default latency", {{"echoDelayMs", 16}}, 0, "slow-echo", 10},
+        // Beyond the protocols' echo time-out: each echo is still its own probe's,
+        // and none is taken for a relayed command packet.
+        {"a chip far too slow", {{"echoDelayMs", 250}}, 0, "slow-echo", 10},
         {"an echo lost", {{"dropEchoes", {4}}}, 2, "echo-missing", 9},
     };
     for (const Case& c : cases) {
@@ -50,7 +53,8 @@ TEST(CliInterfaceTest, VerdictsOfTheDemoInterface) {
         EXPECT_EQ(doc.at("echo").at("answered"), c.answered);
         // Ten bits at 10400 baud, plus the delay of the chip.
         const double echoMs = 0.962 + c.interfaceFaults.value("echoDelayMs", 0);
-        EXPECT_NEAR(doc.at("echo").at("medianMs").get<double>(), echoMs, 0.01);
+        for (const char* time : {"minMs", "medianMs", "maxMs"})
+            EXPECT_NEAR(doc.at("echo").at(time).get<double>(), echoMs, 0.01) << time;
         EXPECT_EQ(doc.at("commandTaken"), true);
     }
 }
@@ -79,7 +83,8 @@ TEST(CliInterfaceTest, NoInterfaceEndsWithStatus3AndItsReason) {
         const char* reason;
     };
     for (const Case c : {Case{"usb:No such interface", "Port: usb:No such interface"},
-                         Case{"tty:/dev/no-such-tty", "/dev/no-such-tty: No such file"}}) {
+                         Case{"tty:/dev/no-such-tty", "/dev/no-such-tty: No such file"},
+                         Case{"tty:/dev/null", "/dev/null: not a serial port"}}) {
         const test::CliRun run = runCli({"--port", c.port, "--json", "interface-test"});
         EXPECT_EQ(run.status, 3) << c.port;
         const json doc = json::parse(run.output, nullptr, false);

@@ -160,6 +160,9 @@ TEST(CliTrace, AKw1281IdentificationShowsEveryStepWithItsTiming) {
     const std::string text = folder.read("identify.trace");
     const std::vector<TraceLine> lines = parseTrace(text);
     ASSERT_FALSE(lines.empty());
+    // The port opens with DTR active, as the simulator's own trace starts.
+    EXPECT_EQ(lines[0].kind, 'D');
+    EXPECT_TRUE(lines[0].dtrActive);
     for (size_t i = 1; i < lines.size(); ++i)
         ASSERT_GE(lines[i].us, lines[i - 1].us) << "line " << i << " goes back in time\n" << text;
 
@@ -206,12 +209,25 @@ TEST(CliTrace, AKw1281IdentificationShowsEveryStepWithItsTiming) {
     EXPECT_EQ(blocks.back().title, 0x06);
 }
 
-TEST(CliTrace, ATraceThatCannotBeWrittenEndsWithStatus73) {
-    const test::CliRun run = runCli({"--port", "demo", "--simulated-time", "--trace",
-                                     "/nonexistent/folder/x.trace", "identify", "01"},
-                                    test::ChildProcess::Capture::OutputAndErrors);
-    EXPECT_EQ(run.status, 73) << run.output;
-    EXPECT_NE(run.output.find("/nonexistent/folder/x.trace"), std::string::npos) << run.output;
+// A trace that cannot be created, and one whose writes fail (/dev/full opens
+// and takes nothing): the command's own success does not hide it.
+TEST(CliTrace, ATraceThatCannotBeWrittenEndsWithStatus73AndTheReason) {
+    const struct {
+        const char* path;
+        const char* reason;
+    } cases[] = {{"/nonexistent/folder/x.trace", "folder nie istnieje"},
+                 {"/dev/full", "brak miejsca na dysku"}};
+    for (const auto& c : cases) {
+        const test::CliRun run =
+            runCli({"--port", "demo", "--simulated-time", "--trace", c.path, "identify", "01"},
+                   test::ChildProcess::Capture::OutputAndErrors);
+        EXPECT_EQ(run.status, 73) << run.output;
+        const std::string message =
+            std::string("Nie można zapisać śladu transmisji: ") + c.path + " (" + c.reason + ")";
+        const size_t told = run.output.find(message);
+        EXPECT_NE(told, std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find(message, told + 1), std::string::npos) << "told twice";
+    }
 }
 
 }  // namespace

@@ -24,11 +24,12 @@ for file in share/harmodyne/Codes.dat share/harmodyne/demo-vehicle.json share/ha
             lib/udev/rules.d/60-harmodyne-interface.rules; do
   [ -e "$prefix/$file" ] || fail "$file is missing"
 done
+# The screen resource libraries lie in the folder the manual page names.
+named=$(zcat "$prefix/share/man/man1/harmodyne.1.gz" | grep -B1 '^the screen resource libraries$' |
+        sed -n 's|^\.I /usr/||p')
 libraries=$(find "$prefix" -name 'libRes*.so' | sort | tr '\n' ' ')
-case "$libraries" in
-  "$prefix"/lib*/harmodyne/libRes1024.so*libRes1280.so*libRes800.so\ ) ;;
-  *) fail "screen resource libraries: $libraries" ;;
-esac
+[ "$libraries" = "$prefix/${named}libRes1024.so $prefix/${named}libRes1280.so $prefix/${named}libRes800.so " ] ||
+  fail "screen resource libraries: $libraries, the manual page names /usr/$named"
 
 cd "$home"
 export HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "support/event_waiter.h"
 #include "support/fake_backend.h"
 #include "support/sim_port.h"
@@ -131,6 +133,48 @@ TEST_P(SlowCodesInProcess, AStopWrittenDuringTheReadingEndsItAndTheInterfaceFall
     EXPECT_EQ(session.linkActive, 0);
     // The interface dropped the rest of the code: a new reading starts from its first report.
     EXPECT_EQ(run(sim->port, SlowReadCodes), kOneCode);
+}
+
+// The user leaves a second after the interface's last report, from the
+// screens' thread, while the reading waits for the next one. Protocol times.
+class LeaveWhileSilent final : public EventSink {
+public:
+    explicit LeaveWhileSilent(DiagSession& session) : session_(session) {}
+    ~LeaveWhileSilent() override {
+        if (user_.joinable()) user_.join();
+    }
+    void postEvent(uint8_t code) override {
+        events.postEvent(code);
+        if (code == EvSlowStopped) stopped = clock::now();
+        if (code != EvSlowReadingNumber) return;
+        user_ = clock::startParticipant([this] {
+            clock::sleepFor(std::chrono::seconds(1));
+            left = clock::now();
+            session_.request = SlowStop;
+        });
+    }
+    EventWaiter events;
+    ProtocolDuration left{};
+    ProtocolDuration stopped{};
+
+private:
+    DiagSession& session_;
+    std::thread user_;
+};
+
+TEST_P(SlowCodesInProcess, LeavingWhileTheInterfaceIsSilentSendsTheStopAtOnce) {
+    auto sim = connect(
+        R"({"blinkCodeUnit": {"faultCodes": [2312]}, "interface": {"silentAfterReports": 3}})");
+    LeaveWhileSilent user(session);
+    session.request = SlowReadCodes;
+    runSlowCodeRequest(sim->port, session, user);
+    // EvSlowStopped follows the interface's stop command.
+    EXPECT_EQ(user.events.events(),
+              (std::vector<int>{EvSlowSending, EvSlowWaiting, EvSlowReadingNumber, EvSlowStopped}));
+    EXPECT_EQ(session.linkActive, 0);
+    ASSERT_GT(user.left.count(), 0);
+    EXPECT_LT(user.stopped - user.left, std::chrono::milliseconds(100))
+        << "not only after the 10 s wait for a report";
 }
 
 std::string transportName(const ::testing::TestParamInfo<SimTransport>& transport) {

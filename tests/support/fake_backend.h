@@ -31,10 +31,16 @@ public:
     void failReads() { failReads_ = true; }
     // Answers each written byte with its echo.
     void echoWrites() { echo_ = true; }
+    // Every write from now on ends with `result` (a transfer result); the
+    // bytes are not logged unless it is 0.
+    void endWritesWith(int result) { writeResult_ = result; }
+    // Every DTR change from now on is refused.
+    void refuseDtr() { dtrTaken_ = false; }
 
     bool open() override { return true; }
     void close() override {}
     int write(std::span<const uint8_t> bytes, RealTimePoint) override {
+        if (writeResult_ != 0) return writeResult_;
         std::string text;
         for (uint8_t b : bytes) {
             char hex[4];
@@ -61,6 +67,7 @@ public:
     }
     void purge() override { log_.entries.push_back("PURGE"); }
     bool setDtr(bool active) override {
+        if (!dtrTaken_) return false;
         log_.entries.push_back(active ? "DTR1" : "DTR0");
         return true;
     }
@@ -70,6 +77,8 @@ private:
     std::deque<uint8_t> incoming_;
     bool failReads_ = false;
     bool echo_ = false;
+    int writeResult_ = 0;
+    bool dtrTaken_ = true;
 };
 
 }  // namespace hd::test

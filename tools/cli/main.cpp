@@ -11,10 +11,15 @@
 #include "data/program_folders.h"
 #include "link/clock.h"
 #include "link/trace.h"
+#include "recording/recording_file.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/run_settings.h"
 
 namespace {
+
+std::string traceFailureText(const std::string& path, int error) {
+    return "Nie można zapisać śladu transmisji: " + path + " (" + hd::fileErrorReason(error) + ")";
+}
 
 int run(const std::vector<std::string>& args) {
     using namespace hd::cli;
@@ -29,10 +34,14 @@ int run(const std::vector<std::string>& args) {
 
     std::unique_ptr<hd::ByteTrace> trace;
     if (line.tracePath) {
-        trace = hd::ByteTrace::toFile(*line.tracePath);
+        int openError = 0;
+        trace = hd::ByteTrace::toFile(*line.tracePath, &openError);
         if (!trace)
-            throw CommandFailure(ExitCannotWrite,
-                                 "Nie można zapisać pliku śladu: " + *line.tracePath);
+            throw CommandFailure(ExitCannotWrite, traceFailureText(*line.tracePath, openError));
+        // Told as it happens: a command that logs values may run for hours.
+        trace->onFailure([path = *line.tracePath](int error) {
+            std::cerr << traceFailureText(path, error) + "\n" << std::flush;
+        });
     }
 
     Output out(line.json);
@@ -44,7 +53,9 @@ int run(const std::vector<std::string>& args) {
     CommandContext context{line, driver, out, hd::runningProgramFolders().readOnly};
     const ExitStatus status = runCommand(context);
     out.finish();
-    return status;
+    // A command that failed on its own keeps its status.
+    if (trace) trace->flush();
+    return status == ExitDone && trace && trace->failure() ? ExitCannotWrite : status;
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+// The program's --trace: a trace that cannot be created or written is shown
+// once in a message, and the run goes on without it.
+
+#include "app/program_trace.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <array>
+#include <cstdint>
+
+#include "support/message_recorder.h"
+#include "support/ui_wait.h"
+
+namespace hd {
+namespace {
+
+TEST(ProgramTrace, ATraceThatCannotBeCreatedIsShownAndLeftOut) {
+    test::MessageRecorder messages;
+    EXPECT_EQ(openProgramTrace("/nonexistent/folder/x.trace"), nullptr);
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_EQ(messages.requests[0].text.toStdString(),
+              "Nie można zapisać śladu transmisji:\n/nonexistent/folder/x.trace\n"
+              "(folder nie istnieje)\nProgram działa dalej bez zapisu śladu.");
+}
+
+TEST(ProgramTrace, AFailedWriteIsShownOnceFromTheMessageLoop) {
+    test::MessageRecorder messages;
+    const auto trace = openProgramTrace("/dev/full");
+    ASSERT_NE(trace, nullptr);
+    EXPECT_TRUE(messages.requests.empty());
+
+    const std::array<uint8_t, 2> bytes{0x55, 0x01};
+    for (int write = 0; write < 3; ++write) {
+        trace->bytes(TraceDirection::FromInterface, bytes);
+        trace->flush();
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.requests.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.requests.size(), 1u);
+    EXPECT_NE(
+        messages.requests[0].text.indexOf(QStringLiteral("/dev/full\n(brak miejsca na dysku)")), -1)
+        << messages.requests[0].text.toStdString();
+}
+
+}  // namespace
+}  // namespace hd
