@@ -129,13 +129,16 @@ std::string ConfigFile::text() const {
 }
 
 bool ConfigFile::save(const std::filesystem::path& path) const {
-    return !readFailed() && writeFileAtomically(path, text());
+    if (readFailed()) return false;
+    saveError_ = writeFileAtomically(path, text()) ? 0 : errno;
+    return saveError_ == 0;
 }
 
 std::string ConfigFile::saveFailure(const std::filesystem::path& path) const {
     if (readFailed())
         return "Pliku nie udało się odczytać, więc pozostał bez zmian:\n" + unreadFile_.string();
-    return "Nie udało się zapisać pliku:\n" + path.string();
+    if (saveError_ == 0) return "Nie udało się zapisać pliku:\n" + path.string();
+    return fileWriteMessage(path, fileErrorReason(saveError_));
 }
 
 std::optional<size_t> ConfigFile::find(std::string_view section, std::string_view key) const {

@@ -28,12 +28,14 @@ public:
 
     std::string text() const;
     // Writes a temporary file beside `path` and renames it over `path`, so a
-    // crash leaves either the old file or the new one. False when that fails,
+    // crash leaves either the old file or the new one; only where
+    // writeFileAtomically may (a read-only file stays). False when that fails,
     // and without writing anything when this configuration was loaded from a
     // file that could not be read: the file would lose every key not set here.
     bool save(const std::filesystem::path& path) const;
     // Why save(path) failed, in words for the user (UTF-8, Polish): the file
-    // could not be read and was left as it is, or `path` could not be written.
+    // could not be read and was left as it is, or `path` could not be written
+    // (and why, after a failed save()).
     std::string saveFailure(const std::filesystem::path& path) const;
 
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
@@ -68,6 +70,7 @@ private:
     std::filesystem::path unreadFile_;
     bool finalLineFeed_ = true;
     bool carriageReturns_ = false;  // the file ends its lines with CR LF
+    mutable int saveError_ = 0;     // errno of the last failed save()
 };
 
 }  // namespace hd

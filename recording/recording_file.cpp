@@ -57,8 +57,15 @@ std::unique_ptr<RecordingFile> RecordingFile::create(const std::filesystem::path
 
 std::unique_ptr<RecordingFile> RecordingFile::createBeside(const std::filesystem::path& target,
                                                            std::string& error) {
-    const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
-    std::string name = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    const SaveTarget checked = checkSaveTarget(target);
+    if (checked.error != 0) {
+        error = checked.exists ? fileWriteMessage(target, fileErrorReason(checked.error))
+                               : fileCreateMessage(target, checked.error);
+        return nullptr;
+    }
+    const std::filesystem::path& file = checked.file;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::string name = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
     const int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0 || ::fchmod(fd, kFileMode) != 0) {
         error = fileCreateMessage(target, errno);
@@ -119,38 +126,18 @@ void RecordingFile::remove() {
     ::unlink(path_.c_str());
 }
 
-std::string fileErrorReason(int errnum) {
-    switch (errnum) {
-        case ENOSPC:
-        case EDQUOT:
-            return "brak miejsca na dysku";
-        case EFBIG:
-            return "plik jest za duży";
-        case ENOENT:
-            return "folder nie istnieje";
-        case ENOTDIR:
-            return "w ścieżce jest plik zamiast folderu";
-        case EACCES:
-        case EPERM:
-            return "brak uprawnień";
-        case EROFS:
-            return "nośnik tylko do odczytu";
-        case EISDIR:
-            return "pod tą nazwą jest folder";
-        case EIO:
-            return "błąd zapisu na nośniku";
-        default:
-            return "błąd systemu nr " + std::to_string(errnum);
-    }
-}
-
-std::string fileWriteMessage(const std::filesystem::path& path, std::string_view reason) {
-    return "Nie udało się zapisać pliku:\n" + path.string() + "\n(" + std::string(reason) + ")";
-}
-
 bool moveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                        std::string& error) {
-    if (std::rename(source.c_str(), target.c_str()) == 0) return true;
+    const SaveTarget checked = checkSaveTarget(target);
+    if (checked.error != 0) {
+        error = fileWriteMessage(target, fileErrorReason(checked.error));
+        return false;
+    }
+    if (checked.exists) {
+        static_cast<void>(::chown(source.c_str(), checked.owner, checked.group));
+        static_cast<void>(::chmod(source.c_str(), checked.mode));
+    }
+    if (std::rename(source.c_str(), checked.file.c_str()) == 0) return true;
     if (errno == EXDEV && copyReplacing(source, target)) {
         ::unlink(source.c_str());
         return true;

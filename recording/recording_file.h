@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "config/atomic_file.h"
+
 namespace hd {
 
 class RecordingFile {
@@ -18,8 +20,10 @@ public:
     // that fails.
     static std::unique_ptr<RecordingFile> create(const std::filesystem::path& path,
                                                  std::string& error);
-    // A new file of a name of its own beside `target` (".NAME.XXXXXX"), to be
-    // moved to `target` once complete; messages name `target`.
+    // A new file of a name of its own beside `target` (".NAME.XXXXXX"; beside
+    // the file a symbolic link leads to), to be moved to `target` once
+    // complete; messages name `target`. Fails at once, before anything is
+    // recorded, when `target` may not be replaced (see checkSaveTarget).
     static std::unique_ptr<RecordingFile> createBeside(const std::filesystem::path& target,
                                                        std::string& error);
     ~RecordingFile();
@@ -57,16 +61,11 @@ private:
     std::string error_;
 };
 
-// Why a file operation failed, in Polish, from its errno.
-std::string fileErrorReason(int errnum);
-
-// "Nie udało się zapisać pliku:\nPATH\n(REASON)".
-std::string fileWriteMessage(const std::filesystem::path& path, std::string_view reason);
-
 // Moves the file at `source` to `target`, replacing a file there only once the
 // new one is complete: by renaming it, or across file systems by copying it
-// to a temporary file beside `target` first. False with `error` set when that
-// fails; `source` then stays.
+// to a temporary file beside `target` first. Only where checkSaveTarget
+// allows; a replaced file keeps its permissions. False with `error` set when
+// that fails; `source` then stays.
 bool moveFileReplacing(const std::filesystem::path& source, const std::filesystem::path& target,
                        std::string& error);
 

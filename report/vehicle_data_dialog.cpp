@@ -1,5 +1,7 @@
 #include "report/vehicle_data_dialog.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QLocale>
 #include <filesystem>
@@ -126,7 +128,8 @@ void TForm_KonfigWydruk2::save(const Report& report) const {
     if (!writeFileAtomically(QFile::encodeName(path).constData(),
                              reportFileBytes(report.content, report.source)))
         showMessage(kMessageCaption,
-                    QStringLiteral("Nie udało się zapisać kodów błędów do pliku:\n%1").arg(path),
+                    QStringLiteral("Nie udało się zapisać kodów błędów do pliku:\n%1\n(%2)")
+                        .arg(path, QString::fromStdString(fileErrorReason(errno))),
                     QMessageBox::Critical);
 }
 

@@ -1,5 +1,7 @@
 #include "screens/identification_text_screen.h"
 
+#include <cerrno>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -115,7 +117,9 @@ void TForm_ZaawansowanaId::B_ZAPISZClick() {
     for (const QString& line : lines())
         contents += line.toStdString() + '\n';
     if (!writeFileAtomically(QFile::encodeName(path).constData(), contents))
-        showMessage(kMessageCaption, QStringLiteral("Nie udało się zapisać pliku:\n%1").arg(path),
+        showMessage(kMessageCaption,
+                    QString::fromStdString(fileWriteMessage(QFile::encodeName(path).constData(),
+                                                            fileErrorReason(errno))),
                     QMessageBox::Critical);
 }
 

@@ -150,9 +150,12 @@ TEST(StartUpTest, WindowSizeThatCannotBeSavedIsReported) {
         const char* what;
         std::function<std::filesystem::path(const test::TempFolder&)> make;
         std::string reason;
+        std::string why;
     } cases[] = {
-        {"cannot be read", tooLarge, "Pliku nie udało się odczytać, więc pozostał bez zmian:\n"},
-        {"cannot be written", unwritable, "Nie udało się zapisać pliku:\n"},
+        {"cannot be read", tooLarge, "Pliku nie udało się odczytać, więc pozostał bez zmian:\n",
+         ""},
+        {"cannot be written", unwritable, "Nie udało się zapisać pliku:\n",
+         "\n(w ścieżce jest plik zamiast folderu)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,7 +176,7 @@ TEST(StartUpTest, WindowSizeThatCannotBeSavedIsReported) {
         EXPECT_EQ(message.icon, QMessageBox::Critical);
         EXPECT_EQ(message.text.toStdString(),
                   "Nie udało się zapisać wielkości okna programu w pliku konfiguracji.\n\n" +
-                      c.reason + file.string());
+                      c.reason + file.string() + c.why);
     }
 }
 

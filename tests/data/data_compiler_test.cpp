@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -116,6 +117,21 @@ TEST(DataCompiler, CommandLine) {
     EXPECT_FALSE(std::filesystem::exists(dir / "bad.dat"));
     EXPECT_EQ(run("compile " + source.string() + " " + (dir / "unknown.txt").string()), 1);
     EXPECT_EQ(run("decode"), 2);
+
+    // A data file made read-only stays as it is (for root too), and so does
+    // a folder under its name; a link is followed and stays a link.
+    const auto readOnly = dir.write("bin/Stare.dat", "stare");
+    ::chmod(readOnly.c_str(), 0444);
+    EXPECT_EQ(run("compile " + source.string() + " " + readOnly.string()), 1);
+    EXPECT_EQ(readFile(output), readOnly.string() + ": cannot write (Permission denied)\n");
+    EXPECT_EQ(readFile(readOnly), "stare");
+    std::filesystem::create_directory(dir / "bin/Folder.dat");
+    EXPECT_EQ(run("compile " + source.string() + " " + (dir / "bin/Folder.dat").string()), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "bin/Folder.dat"));
+    std::filesystem::create_symlink("Codes.dat", dir / "bin/Link.dat");
+    ASSERT_EQ(run("compile " + source.string() + " " + (dir / "bin/Link.dat").string()), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "bin/Link.dat"));
+    EXPECT_EQ(lookupCodedText("00532", compiled), "Napięcie zasilania");
 }
 
 }  // namespace

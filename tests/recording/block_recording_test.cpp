@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "recording/recording_files.h"
@@ -131,6 +132,13 @@ TEST(BlockRecordingTest, ASaveThatFailsKeepsTheRecordingForAnotherName) {
     EXPECT_FALSE(recording->saveAs(folder / "brak/zapis.prm6", RecordingFormat::Prm6, error));
     EXPECT_EQ(error, "Nie udało się zapisać pliku:\n" + (folder / "brak/zapis.prm6").string() +
                          "\n(folder nie istnieje)");
+    // After the file dialog's "już istnieje" question: a read-only file stays.
+    const fs::path readOnly = folder / "stary.prm6";
+    std::ofstream(readOnly) << "stary";
+    ::chmod(readOnly.c_str(), 0444);
+    EXPECT_FALSE(recording->saveAs(readOnly, RecordingFormat::Prm6, error));
+    EXPECT_EQ(error, "Nie udało się zapisać pliku:\n" + readOnly.string() + "\n(brak uprawnień)");
+    EXPECT_EQ(fileBytes(readOnly), "stary");
     ASSERT_TRUE(recording->saveAs(folder / "zapis.prm6", RecordingFormat::Prm6, error));
     EXPECT_EQ(fileBytes(folder / "zapis.prm6"), goldenFile("two_blocks.prm6"));
 }

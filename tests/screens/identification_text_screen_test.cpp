@@ -103,7 +103,8 @@ TEST_F(IdentificationTextTest, AllSixGroupsInOrderAndSavedAsText) {
         screen->B_ZAPISZ->click();
         ASSERT_EQ(program->messages.requests.size(), 1u);
         EXPECT_EQ(program->messages.requests[0].text.toStdString(),
-                  "Nie udało się zapisać pliku:\n/nonexistent-folder/raport.txt");
+                  "Nie udało się zapisać pliku:\n/nonexistent-folder/raport.txt\n(folder nie "
+                  "istnieje)");
         EXPECT_EQ(program->messages.requests[0].icon, QMessageBox::Critical);
         EXPECT_TRUE(screen->isVisible());
     }));

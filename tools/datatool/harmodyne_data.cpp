@@ -7,7 +7,9 @@
 //                                          the help database of the help content
 //                                          sources (NAME.sys.txt)
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -16,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "config/atomic_file.h"
 #include "tools/datatool/data_file_kinds.h"
 #include "tools/datatool/help_source.h"
 
@@ -69,10 +72,8 @@ int compile(const std::filesystem::path& sourcePath, const std::filesystem::path
     std::error_code ignored;
     if (outputPath.has_parent_path())
         std::filesystem::create_directories(outputPath.parent_path(), ignored);
-    std::ofstream out(outputPath, std::ios::binary | std::ios::trunc);
-    out << result.bytes;
-    if (!out.flush()) {
-        std::cerr << outputPath.string() << ": cannot write\n";
+    if (!hd::writeFileAtomically(outputPath, result.bytes)) {
+        std::cerr << outputPath.string() << ": cannot write (" << std::strerror(errno) << ")\n";
         return 1;
     }
     return 0;

@@ -2,10 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 
+#include "config/atomic_file.h"
 #include "data/coded_text_file.h"
 #include "data/help_content_file.h"
 
@@ -185,11 +189,17 @@ std::string writeHelpIndex(const std::filesystem::path& file, std::span<const He
     std::error_code failure;
     std::filesystem::remove(temporary, failure);
     std::string error = fillIndex(temporary, rows);
+    // Replaced as every file of the program is: only a regular file that may
+    // be written, through a symbolic link to the file it leads to.
     if (error.empty()) {
-        std::filesystem::rename(temporary, file, failure);
-        if (failure) error = failure.message();
+        std::ifstream in(temporary, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in), {}};
+        if (!in.good() && !in.eof())
+            error = "cannot read " + temporary.string();
+        else if (!writeFileAtomically(file, bytes))
+            error = std::strerror(errno);
     }
-    if (!error.empty()) std::filesystem::remove(temporary, failure);
+    std::filesystem::remove(temporary, failure);
     return error;
 }
 
