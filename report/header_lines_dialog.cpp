@@ -35,7 +35,8 @@ void TForm_KonfigWydruk::B_OKClick() {
     if (const auto failure = writeHeaderLines(lines))
         showMessage(kMessageCaption,
                     QStringLiteral("Nie udało się zapisać nagłówka wydruku w pliku "
-                                   "konfiguracji.\n\n") +
+                                   "konfiguracji. Nagłówek obowiązuje do końca pracy "
+                                   "programu.\n\n") +
                         *failure,
                     QMessageBox::Critical);
     close();

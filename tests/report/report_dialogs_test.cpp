@@ -2,10 +2,12 @@
 // report file they save and the printout they fill from the screens.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QRegularExpression>
 
 #include "dispatch/dispatch_actions.h"
+#include "report/header_lines.h"
 #include "report/report_fixture.h"
 #include "support/ui_wait.h"
 
@@ -82,22 +84,52 @@ TEST(HeaderLinesDialogTest, AnulujAndClosingAllScreensWriteNothing) {
     }
 }
 
-TEST(HeaderLinesDialogTest, AConfigurationThatCannotBeWrittenIsReported) {
-    ReportFixture report;
-    const auto file = report.folder / "harmodyne.ini";
-    std::filesystem::create_directories(file);  // not a file
-    TForm_KonfigWydruk& dialog = report.headerDialog();
-    dialog.show();
-    dialog.Edit1->setText(QStringLiteral("Auto-Serwis"));
-    dialog.B_OK->click();
-    ASSERT_EQ(report.harness.messages.requests.size(), 1u);
-    EXPECT_EQ(report.harness.messages.requests[0].caption, kMessageCaption);
-    EXPECT_EQ(report.harness.messages.requests[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(report.harness.messages.requests[0].text.toStdString(),
-              "Nie udało się zapisać nagłówka wydruku w pliku konfiguracji.\n\nPliku nie udało "
-              "się odczytać, więc pozostał bez zmian:\n" +
-                  file.string());
-    EXPECT_TRUE(std::filesystem::is_directory(file));
+// Not replaced, said, and the lines hold for the rest of the run. A file
+// without any write permission is read-only for root too.
+TEST(HeaderLinesDialogTest, AConfigurationThatCannotBeWrittenIsReportedAndKeptInMemory) {
+    const struct {
+        const char* what;
+        bool folder;
+        std::string reason;
+    } cases[] = {
+        {"a folder", true, "\n\nPliku nie udało się odczytać, więc pozostał bez zmian:\n"},
+        {"a read-only file", false, "\n\nNie udało się zapisać pliku:\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReportFixture report;
+        const auto file = report.folder / "harmodyne.ini";
+        const std::string stored = "[Nagłówek]\nL2=ul. Długa 5\n";
+        if (c.folder) {
+            std::filesystem::create_directories(file);
+        } else {
+            report.writeConfig(stored);
+            ::chmod(file.c_str(), 0444);
+        }
+        TForm_KonfigWydruk& dialog = report.headerDialog();
+        dialog.show();
+        dialog.Edit1->setText(QStringLiteral("Auto-Serwis"));
+        dialog.B_OK->click();
+        ASSERT_EQ(report.harness.messages.requests.size(), 1u);
+        EXPECT_EQ(report.harness.messages.requests[0].caption, kMessageCaption);
+        EXPECT_EQ(report.harness.messages.requests[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(report.harness.messages.requests[0].text.toStdString(),
+                  "Nie udało się zapisać nagłówka wydruku w pliku konfiguracji. Nagłówek "
+                  "obowiązuje do końca pracy programu." +
+                      c.reason + file.string() + (c.folder ? "" : "\n(brak uprawnień)"));
+        if (c.folder) {
+            EXPECT_TRUE(std::filesystem::is_directory(file));
+        } else {
+            EXPECT_EQ(report.folder.read("harmodyne.ini"), stored);
+        }
+
+        const PrintoutHeader lines = readHeaderLines();
+        EXPECT_EQ(lines[0], QStringLiteral("Auto-Serwis"));
+        EXPECT_EQ(lines[1], c.folder ? QString() : QStringLiteral("ul. Długa 5"));
+        dialog.show();
+        EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("Auto-Serwis"));
+        dialog.B_ANULUJ->click();
+    }
 }
 
 TEST(VehicleDataDialogTest, DateTextIsWeekdayDateAndTime) {
@@ -191,6 +223,19 @@ TEST(VehicleDataDialogTest, CancelledSaveWritesNothingAndAFailedOneIsReported) {
     EXPECT_EQ(message.caption, kMessageCaption);
     EXPECT_EQ(message.icon, QMessageBox::Critical);
     EXPECT_TRUE(message.text.contains(QString::fromStdString(nowhere.path.string())));
+
+    // A report made read-only is kept; no write permission means read-only for root too.
+    const auto kept = report.folder / "Wydruki" / "stary.dts";
+    report.folder.write("Wydruki/stary.dts", "stary raport");
+    ::chmod(kept.c_str(), 0444);
+    SaveAnswer readOnly(kept);
+    report.openVehicleDialog(ReportMode::Save);
+    report.vehicleDialog().B_OK->click();
+    ASSERT_EQ(report.harness.messages.requests.size(), 2u);
+    EXPECT_EQ(
+        report.harness.messages.requests[1].text.toStdString(),
+        "Nie udało się zapisać kodów błędów do pliku:\n" + kept.string() + "\n(brak uprawnień)");
+    EXPECT_EQ(test::readBytes(kept), "stary raport");
 }
 
 TEST(VehicleDataDialogTest, PrintsFromTheFaultScreenWithTheMenusUnitLines) {

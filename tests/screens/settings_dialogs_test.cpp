@@ -4,6 +4,7 @@
 // screen.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QEvent>
 #include <QLabel>
@@ -114,18 +115,23 @@ TEST(ConnectionWayDialogTest, UnknownMethodSelectsNothingAndOkKeepsIt) {
 }
 
 // The choice holds for the run even when the file cannot be written, and
-// the user is told.
+// the user is told. A file without write permission is read-only for root too
+// and stays as it is.
 TEST(ConnectionWayDialogTest, ConfigurationThatCannotBeWrittenIsReported) {
     ConnectionWayProgram program("CAN i KWP");
     const auto file = program.folder / "harmodyne.ini";
-    std::filesystem::remove(file);
-    std::filesystem::create_directory(file);
+    const std::string stored = program.folder.read("harmodyne.ini");
+    ::chmod(file.c_str(), 0444);
     program.dialog.RG_POLACZENIE->setItemIndex(1);
     program.dialog.B_OK->click();
     EXPECT_EQ(globalSettings.connectionMethod, 1);
+    EXPECT_EQ(program.folder.read("harmodyne.ini"), stored);
     ASSERT_EQ(program.messages.requests.size(), 1u);
     EXPECT_EQ(program.messages.requests[0].icon, QMessageBox::Critical);
     EXPECT_EQ(program.messages.requests[0].caption, QStringLiteral("Harmodyne"));
+    EXPECT_TRUE(program.messages.requests[0].text.endsWith(QString::fromStdString(file.string()) +
+                                                           QStringLiteral("\n(brak uprawnień)")))
+        << program.messages.requests[0].text.toStdString();
 }
 
 // Written over, a configuration file that could not be read would keep only
