@@ -2,6 +2,7 @@
 // CSV table, and the files it cannot write.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "recording/recording_files.h"
 #include "support/child_process.h"
 #include "support/temp_folder.h"
+#include "tools/cli/exit_status.h"
+#include "tools/cli/value_csv.h"
 
 namespace hd {
 namespace {
@@ -106,6 +109,79 @@ TEST(CliBlockCsv, AFileThatCannotBeWrittenEndsTheCommandAndLeavesNothing) {
                                    test::ChildProcess::Capture::OutputAndErrors);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{});
+}
+
+// Found before connecting, with the real reason, and nothing there is touched.
+TEST(CliBlockCsv, ATargetThatMayNotBeReplacedIsRefusedBeforeConnecting) {
+    TempFolder folder;
+    const fs::path readOnly = folder.write("tylko-odczyt.csv", "stare");
+    ::chmod(readOnly.c_str(), 0444);  // no write permission: read-only for root too
+    fs::create_directory(folder / "folder.csv");
+    ASSERT_EQ(::mkfifo((folder / "potok.csv").c_str(), 0644), 0);
+    const std::pair<std::string, std::string> cases[] = {
+        {readOnly.string(),
+         "Nie udało się zapisać pliku:\n" + readOnly.string() + "\n(brak uprawnień)"},
+        {(folder / "folder.csv").string(), "(pod tą nazwą jest folder)"},
+        {(folder / "potok.csv").string(), "(pod tą nazwą jest urządzenie, potok lub gniazdo)"},
+        {"", "(nie podano nazwy pliku)"},
+        {"/proc/version", "(brak uprawnień)"},
+    };
+    for (const auto& [target, message] : cases) {
+        SCOPED_TRACE(target);
+        const CliRun run = demoCli({"block", "01", "1", "--samples", "3", "--csv", target},
+                                   test::ChildProcess::Capture::OutputAndErrors);
+        EXPECT_EQ(run.status, 73);
+        EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("Trwa łączenie"), std::string::npos);
+    }
+    EXPECT_EQ(fileBytes(readOnly), "stare");
+    EXPECT_TRUE(fs::is_directory(folder / "folder.csv"));
+    EXPECT_TRUE(fs::is_fifo(folder / "potok.csv"));
+    EXPECT_EQ(filesIn(folder.path()),
+              (std::vector<std::string>{"folder.csv", "potok.csv", "tylko-odczyt.csv"}));
+}
+
+TEST(CliBlockCsv, ALinkIsFollowedAndStaysALink) {
+    TempFolder folder;
+    const fs::path pointed = folder.write("dane/blok.csv", "stare");
+    ::chmod(pointed.c_str(), 0600);
+    fs::create_symlink(pointed, folder / "link.csv");
+    const CliRun run =
+        demoCli({"block", "01", "1", "--samples", "2", "--csv", (folder / "link.csv").string()},
+                test::ChildProcess::Capture::OutputAndErrors);
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_TRUE(fs::is_symlink(folder / "link.csv"));
+    EXPECT_EQ(test::csvRows(fileBytes(pointed)).size(), 4u + 2u);
+    EXPECT_EQ(fs::status(pointed).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// What was read stays in the temporary file, which the message names, when
+// the target turns into something that may not be replaced during the run.
+TEST(CliBlockCsv, AFailedFinalMoveKeepsTheSamples) {
+    TempFolder folder;
+    const fs::path target = folder / "blok.csv";
+    std::string message;
+    {
+        cli::BlockCsvFile file(target);
+        ControlUnitIdentification unit;
+        unit.partNumber = "1J0906018";
+        file.start(unit, 1);
+        fs::create_directory(target);
+        try {
+            file.finish();
+        } catch (const cli::CommandFailure& failure) {
+            EXPECT_EQ(failure.status(), cli::ExitCannotWrite);
+            message = failure.what();
+        }
+    }
+    const std::vector<std::string> files = filesIn(folder.path());
+    ASSERT_EQ(files.size(), 2u);
+    const fs::path kept = folder / files[0];  // ".blok.csv.XXXXXX" sorts first
+    EXPECT_TRUE(files[0].starts_with(".blok.csv.")) << files[0];
+    EXPECT_EQ(message, "Nie udało się zapisać pliku:\n" + target.string() +
+                           "\n(pod tą nazwą jest folder)\nOdczytane wartości pozostały w pliku:\n" +
+                           kept.string());
+    EXPECT_TRUE(fileBytes(kept).find("1J0906018") != std::string::npos);
 }
 
 }  // namespace

@@ -37,8 +37,12 @@ void BlockCsvFile::add(double seconds, const std::vector<MeasuredValue>& values,
 void BlockCsvFile::finish() {
     std::string error;
     if (!file_->close()) throw CommandFailure(ExitCannotWrite, file_->error());
-    if (!moveFileReplacing(file_->path(), target_, error))
-        throw CommandFailure(ExitCannotWrite, error);
+    if (!moveFileReplacing(file_->path(), target_, error)) {
+        // Nothing read is lost: the complete file stays under its own name.
+        finished_ = true;
+        throw CommandFailure(ExitCannotWrite, error + "\nOdczytane wartości pozostały w pliku:\n" +
+                                                  file_->path().string());
+    }
     finished_ = true;
 }
 

@@ -2,7 +2,9 @@
 // --csv FILE of the block commands: the samples as the CSV table of a
 // recording, written as they come to a temporary file beside FILE, which
 // takes FILE's name once the last sample is in. A file that cannot be written
-// ends the command with ExitCannotWrite.
+// ends the command with ExitCannotWrite: a FILE that may not be replaced
+// before any connection is made; a failed final rename keeps the temporary
+// file and names it.
 
 #include <cstdint>
 #include <filesystem>
@@ -21,7 +23,8 @@ class BlockCsvFile {
 public:
     // Creates the temporary file, before any connection is made.
     explicit BlockCsvFile(std::filesystem::path target);
-    // Removes the temporary file unless finish() moved it into place.
+    // Removes the temporary file unless finish() moved it into place or kept
+    // it after a failed move.
     ~BlockCsvFile();
     BlockCsvFile(const BlockCsvFile&) = delete;
     BlockCsvFile& operator=(const BlockCsvFile&) = delete;
