@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "config/atomic_file.h"
 
@@ -36,25 +37,58 @@ bool sameName(std::string_view a, std::string_view b) {
 
 enum class FileRead { Read, Missing, Failed };
 
-// The whole file into `text`. Missing when there is no such file; Failed when
-// it is there but its bytes cannot all be had. A pipe or a device fails at
-// once rather than blocking.
-FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text) {
+// Why a file that is there could not be read.
+std::string readFailureReason(int errnum) {
+    switch (errnum) {
+        case EACCES:
+        case EPERM:
+            return "brak uprawnień";
+        case EISDIR:
+            return "pod tą nazwą jest folder";
+        case EFBIG:
+            return "plik jest za duży";
+        case EIO:
+            return "błąd odczytu z nośnika";
+        default:
+            return "błąd systemu nr " + std::to_string(errnum);
+    }
+}
+
+// The whole file into `text`. Missing when there is no such file; Failed,
+// with the reason in `reason`, when it is there but its bytes cannot all be
+// had. A pipe or a device fails at once rather than blocking.
+FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text,
+                               std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
+        reason = readFailureReason(errno);
+        return FileRead::Failed;
+    }
     struct stat status {};
-    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                 static_cast<std::uintmax_t>(status.st_size) <= kMaxFileSize;
+    bool whole = false;
+    if (::fstat(fd, &status) != 0)
+        reason = readFailureReason(errno);
+    else if (S_ISDIR(status.st_mode))
+        reason = readFailureReason(EISDIR);
+    else if (!S_ISREG(status.st_mode))
+        reason = "to nie jest zwykły plik";
+    else if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize)
+        reason = readFailureReason(EFBIG);
+    else
+        whole = true;
     std::array<char, 65536> buffer;
     while (whole) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count == 0) break;
         if (count < 0) {
             whole = errno == EINTR;
+            if (!whole) reason = readFailureReason(errno);
             continue;
         }
         text.append(buffer.data(), static_cast<size_t>(count));
         whole = text.size() <= kMaxFileSize;  // it may grow while being read
+        if (!whole) reason = readFailureReason(EFBIG);
     }
     ::close(fd);
     return whole ? FileRead::Read : FileRead::Failed;
@@ -64,7 +98,8 @@ FileRead readConfigurationFile(const std::filesystem::path& path, std::string& t
 
 ConfigFile ConfigFile::load(const std::filesystem::path& path) {
     std::string text;
-    switch (readConfigurationFile(path, text)) {
+    std::string reason;
+    switch (readConfigurationFile(path, text, reason)) {
         case FileRead::Read:
             return parse(text);
         case FileRead::Missing:
@@ -74,6 +109,7 @@ ConfigFile ConfigFile::load(const std::filesystem::path& path) {
     }
     ConfigFile unread;
     unread.unreadFile_ = path;
+    unread.unreadReason_ = std::move(reason);
     return unread;
 }
 
@@ -136,6 +172,12 @@ std::string ConfigFile::saveFailure(const std::filesystem::path& path) const {
     if (readFailed())
         return "Pliku nie udało się odczytać, więc pozostał bez zmian:\n" + unreadFile_.string();
     return "Nie udało się zapisać pliku:\n" + path.string();
+}
+
+std::string ConfigFile::readFailure() const {
+    if (!readFailed()) return {};
+    return "Nie udało się odczytać pliku konfiguracji (" + unreadReason_ + "):\n" +
+           unreadFile_.string() + "\nProgram używa ustawień domyślnych, a plik pozostaje bez zmian.";
 }
 
 std::optional<size_t> ConfigFile::find(std::string_view section, std::string_view key) const {

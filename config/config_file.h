@@ -25,6 +25,10 @@ public:
 
     // Loaded from a file that exists but could not be read.
     bool readFailed() const { return !unreadFile_.empty(); }
+    // Why, in words for the user (UTF-8, Polish) to be told once at start:
+    // the file, the reason and that the defaults are used. Empty when the
+    // file was read or is missing.
+    std::string readFailure() const;
 
     std::string text() const;
     // Writes a temporary file beside `path` and renames it over `path`, so a
@@ -66,6 +70,7 @@ private:
 
     std::vector<Line> lines_;
     std::filesystem::path unreadFile_;
+    std::string unreadReason_;
     bool finalLineFeed_ = true;
     bool carriageReturns_ = false;  // the file ends its lines with CR LF
 };
