@@ -91,6 +91,10 @@ bool Shell::start() {
     });
     screens_.createAll();
     mainForm_->show();
+    // Told once, over the window; nothing is written to the file.
+    if (config.readFailed())
+        showMessage(kMessageCaption, QString::fromStdString(config.readFailure()),
+                    QMessageBox::Warning);
     return true;
 }
 

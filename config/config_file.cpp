@@ -9,20 +9,24 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <string>
 
 #include "config/atomic_file.h"
 
 namespace hd {
 namespace {
 
-// Larger files are not configuration files; reading them could exhaust memory.
-constexpr std::uintmax_t kMaxFileSize = 64u << 20;
+// A configuration takes a few kilobytes; larger files are not configuration
+// files. The limit bounds the memory a file takes, its lines kept for the
+// rewrite.
+constexpr std::uintmax_t kMaxFileSize = 1u << 20;
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// Line feeds count as blanks too: a run of blank lines is kept as one.
 std::string_view trimmed(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t\r");
+    const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(" \t\r");
+    const auto last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
 }
 
@@ -36,25 +40,58 @@ bool sameName(std::string_view a, std::string_view b) {
 
 enum class FileRead { Read, Missing, Failed };
 
-// The whole file into `text`. Missing when there is no such file; Failed when
-// it is there but its bytes cannot all be had. A pipe or a device fails at
-// once rather than blocking.
-FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text) {
+// Why a file that is there could not be read.
+std::string readFailureReason(int errnum) {
+    switch (errnum) {
+        case EACCES:
+        case EPERM:
+            return "brak uprawnień";
+        case EISDIR:
+            return "pod tą nazwą jest folder";
+        case EFBIG:
+            return "plik jest za duży";
+        case EIO:
+            return "błąd odczytu z nośnika";
+        default:
+            return "błąd systemu nr " + std::to_string(errnum);
+    }
+}
+
+// The whole file into `text`. Missing when there is no such file; Failed,
+// with the reason in `reason`, when it is there but its bytes cannot all be
+// had. A pipe or a device fails at once rather than blocking.
+FileRead readConfigurationFile(const std::filesystem::path& path, std::string& text,
+                               std::string& reason) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? FileRead::Missing : FileRead::Failed;
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return FileRead::Missing;
+        reason = readFailureReason(errno);
+        return FileRead::Failed;
+    }
     struct stat status {};
-    bool whole = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
-                 static_cast<std::uintmax_t>(status.st_size) <= kMaxFileSize;
+    bool whole = false;
+    if (::fstat(fd, &status) != 0)
+        reason = readFailureReason(errno);
+    else if (S_ISDIR(status.st_mode))
+        reason = readFailureReason(EISDIR);
+    else if (!S_ISREG(status.st_mode))
+        reason = "to nie jest zwykły plik";
+    else if (static_cast<std::uintmax_t>(status.st_size) > kMaxFileSize)
+        reason = readFailureReason(EFBIG);
+    else
+        whole = true;
     std::array<char, 65536> buffer;
     while (whole) {
         const ssize_t count = ::read(fd, buffer.data(), buffer.size());
         if (count == 0) break;
         if (count < 0) {
             whole = errno == EINTR;
+            if (!whole) reason = readFailureReason(errno);
             continue;
         }
         text.append(buffer.data(), static_cast<size_t>(count));
         whole = text.size() <= kMaxFileSize;  // it may grow while being read
+        if (!whole) reason = readFailureReason(EFBIG);
     }
     ::close(fd);
     return whole ? FileRead::Read : FileRead::Failed;
@@ -64,7 +101,8 @@ FileRead readConfigurationFile(const std::filesystem::path& path, std::string& t
 
 ConfigFile ConfigFile::load(const std::filesystem::path& path) {
     std::string text;
-    switch (readConfigurationFile(path, text)) {
+    std::string reason;
+    switch (readConfigurationFile(path, text, reason)) {
         case FileRead::Read:
             return parse(text);
         case FileRead::Missing:
@@ -74,6 +112,7 @@ ConfigFile ConfigFile::load(const std::filesystem::path& path) {
     }
     ConfigFile unread;
     unread.unreadFile_ = path;
+    unread.unreadReason_ = std::move(reason);
     return unread;
 }
 
@@ -82,15 +121,36 @@ ConfigFile ConfigFile::parse(std::string_view text) {
     if (text.empty()) return file;
     file.finalLineFeed_ = text.back() == '\n';
     if (file.finalLineFeed_) text.remove_suffix(1);
-    size_t start = 0;
-    while (true) {
-        const size_t end = text.find('\n', start);
-        file.lines_.push_back(parseLine(std::string(text.substr(start, end - start))));
-        if (end == std::string_view::npos) break;
-        start = end + 1;
-    }
-    const std::string& first = file.lines_.front().raw;
-    file.carriageReturns_ = !first.empty() && first.back() == '\r';
+    file.carriageReturns_ = text.substr(0, text.find('\n')).ends_with('\r');
+    // Counted first, so that the lines take no more room than they need.
+    const auto eachLine = [&](auto&& take) {
+        bool joinable = false;  // the last line is a run of other lines
+        bool blankRun = false;
+        for (size_t start = 0;;) {
+            const size_t end = std::min(text.find('\n', start), text.size());
+            const std::string_view raw = text.substr(start, end - start);
+            Line line = parseLine(std::string(raw));
+            const bool blank = trimmed(raw).empty();
+            const bool join = line.kind == Line::Kind::Other && joinable && blank == blankRun;
+            joinable = line.kind == Line::Kind::Other;
+            blankRun = blank;
+            take(std::move(line), join);
+            if (end == text.size()) break;
+            start = end + 1;
+        }
+    };
+    size_t count = 0;
+    eachLine([&](Line&&, bool join) { count += join ? 0 : 1; });
+    file.lines_.reserve(count);
+    eachLine([&](Line&& line, bool join) {
+        if (!join) {
+            file.lines_.push_back(std::move(line));
+            return;
+        }
+        std::string& run = file.lines_.back().raw;
+        run += '\n';
+        run += line.raw;
+    });
     return file;
 }
 
@@ -100,11 +160,17 @@ ConfigFile::Line ConfigFile::parseLine(std::string raw) {
     std::string_view text = line.raw;
     if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
     text = trimmed(text);
+    // Where a part of the raw text starts and how long it is.
+    const auto place = [&](std::string_view part, uint32_t& at, uint32_t& size) {
+        if (part.empty()) return;  // an empty name or value at 0
+        at = static_cast<uint32_t>(part.data() - line.raw.data());
+        size = static_cast<uint32_t>(part.size());
+    };
     if (text.starts_with('[')) {
         const auto close = text.find(']');
         if (close == std::string_view::npos) return line;
         line.kind = Line::Kind::Section;
-        line.name = trimmed(text.substr(1, close - 1));
+        place(trimmed(text.substr(1, close - 1)), line.nameAt, line.nameSize);
         return line;
     }
     if (text.starts_with(';') || text.starts_with('#')) return line;
@@ -113,8 +179,8 @@ ConfigFile::Line ConfigFile::parseLine(std::string raw) {
     const std::string_view key = trimmed(text.substr(0, equals));
     if (key.empty()) return line;
     line.kind = Line::Kind::Entry;
-    line.name = key;
-    line.value = trimmed(text.substr(equals + 1));
+    place(key, line.nameAt, line.nameSize);
+    place(trimmed(text.substr(equals + 1)), line.valueAt, line.valueSize);
     return line;
 }
 
@@ -141,12 +207,19 @@ std::string ConfigFile::saveFailure(const std::filesystem::path& path) const {
     return fileWriteMessage(path, fileErrorReason(saveError_));
 }
 
+std::string ConfigFile::readFailure() const {
+    if (!readFailed()) return {};
+    return "Nie udało się odczytać pliku konfiguracji (" + unreadReason_ + "):\n" +
+           unreadFile_.string() +
+           "\nProgram używa ustawień domyślnych, a plik pozostaje bez zmian.";
+}
+
 std::optional<size_t> ConfigFile::find(std::string_view section, std::string_view key) const {
     bool inSection = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         const Line& line = lines_[i];
-        if (line.kind == Line::Kind::Section) inSection = sameName(line.name, section);
-        if (inSection && line.kind == Line::Kind::Entry && sameName(line.name, key)) return i;
+        if (line.kind == Line::Kind::Section) inSection = sameName(line.name(), section);
+        if (inSection && line.kind == Line::Kind::Entry && sameName(line.name(), key)) return i;
     }
     return std::nullopt;
 }
@@ -157,7 +230,7 @@ std::optional<size_t> ConfigFile::sectionEnd(std::string_view section) const {
         const Line& line = lines_[i];
         if (line.kind == Line::Kind::Section) {
             if (end) break;
-            if (sameName(line.name, section)) end = i + 1;
+            if (sameName(line.name(), section)) end = i + 1;
         } else if (end && !trimmed(line.raw).empty()) {
             end = i + 1;
         }
@@ -168,7 +241,7 @@ std::optional<size_t> ConfigFile::sectionEnd(std::string_view section) const {
 std::optional<std::string> ConfigFile::value(std::string_view section, std::string_view key) const {
     const auto index = find(section, key);
     if (!index) return std::nullopt;
-    return lines_[*index].value;
+    return std::string(lines_[*index].value());
 }
 
 std::string ConfigFile::value(std::string_view section, std::string_view key,
@@ -197,7 +270,7 @@ void ConfigFile::setValue(std::string_view section, std::string_view key, std::s
 
     if (const auto index = find(section, key)) {
         Line& line = lines_[*index];
-        line = parseLine(newLine(line.name + "=" + cleanValue));
+        line = parseLine(newLine(std::string(line.name()) + "=" + cleanValue));
         return;
     }
     Line entry = parseLine(newLine(std::string(key) + "=" + cleanValue));

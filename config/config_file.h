@@ -7,6 +7,7 @@
 // byte, so a rewrite loses nothing of a file that it could read, whatever the
 // file holds.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,6 +26,10 @@ public:
 
     // Loaded from a file that exists but could not be read.
     bool readFailed() const { return !unreadFile_.empty(); }
+    // Why, in words for the user (UTF-8, Polish) to be told once at start:
+    // the file, the reason and that the defaults are used. Empty when the
+    // file was read or is missing.
+    std::string readFailure() const;
 
     std::string text() const;
     // Writes a temporary file beside `path` and renames it over `path`, so a
@@ -50,12 +55,18 @@ public:
     void setValue(std::string_view section, std::string_view key, std::string_view value);
 
 private:
+    // A section line, a key line, or a run of other lines of one kind: blank
+    // ones, or comments and damaged ones, joined by their line feeds. Name and
+    // value are parts of the raw text, kept as places in it, so that a file of
+    // short lines takes a small multiple of its size.
     struct Line {
-        enum class Kind { Other, Section, Entry };
-        std::string raw;  // as read, without its line feed
+        enum class Kind : uint8_t { Other, Section, Entry };
+        std::string raw;  // as read, without its final line feed
         Kind kind = Kind::Other;
-        std::string name;  // section name or key
-        std::string value;
+        uint32_t nameAt = 0, nameSize = 0;  // the section name or the key
+        uint32_t valueAt = 0, valueSize = 0;
+        std::string_view name() const { return std::string_view(raw).substr(nameAt, nameSize); }
+        std::string_view value() const { return std::string_view(raw).substr(valueAt, valueSize); }
     };
 
     static Line parseLine(std::string raw);
@@ -68,6 +79,7 @@ private:
 
     std::vector<Line> lines_;
     std::filesystem::path unreadFile_;
+    std::string unreadReason_;
     bool finalLineFeed_ = true;
     bool carriageReturns_ = false;  // the file ends its lines with CR LF
     mutable int saveError_ = 0;     // errno of the last failed save()

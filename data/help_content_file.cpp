@@ -199,4 +199,20 @@ std::optional<std::string> helpPictureRelativePath(std::string_view name) {
     return path;
 }
 
+std::optional<std::filesystem::path> helpPictureFile(const std::filesystem::path& pictureFolder,
+                                                     std::string_view name) {
+    const auto relative = helpPictureRelativePath(name);
+    if (!relative) return std::nullopt;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::canonical(pictureFolder, error);
+    if (error) return std::nullopt;
+    std::filesystem::path file = std::filesystem::canonical(pictureFolder / *relative, error);
+    // A pipe or a device would block or feed the picture reader without end.
+    if (error || !std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    // Inside: the folder's parts are the first parts of the file's, and more follow.
+    const auto [folderEnd, fileAt] = std::ranges::mismatch(folder, file);
+    if (folderEnd != folder.end() || fileAt == file.end()) return std::nullopt;
+    return file;
+}
+
 }  // namespace hd

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <istream>
 #include <optional>
@@ -104,5 +105,12 @@ HelpLine parseHelpLine(std::string_view line);
 // parts; nothing for a name that would lead out of the folder (an absolute
 // path, a ".." part) or has an empty part. Both "/" and "\" separate folders.
 std::optional<std::string> helpPictureRelativePath(std::string_view name);
+
+// The file a picture line names, with every symlink resolved; nothing when
+// the name is refused by helpPictureRelativePath, when there is no such
+// regular file, or when the resolved file does not lie inside the resolved `pictureFolder`
+// (a link in the folder, or a linked folder on the way, pointing elsewhere).
+std::optional<std::filesystem::path> helpPictureFile(const std::filesystem::path& pictureFolder,
+                                                     std::string_view name);
 
 }  // namespace hd

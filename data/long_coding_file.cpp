@@ -9,8 +9,9 @@
 namespace hd {
 namespace {
 
-// A description of even a few hundred bytes takes some kilobytes; of a larger
-// file (a wrong one chosen in the dialog) only this much is read.
+// A description of even a few hundred bytes takes some kilobytes; a larger
+// file is a wrong one chosen in the dialog, and its first part alone would
+// show a cut last row.
 constexpr std::streamsize kLongestFile = 4 << 20;
 
 template <class Number>
@@ -26,8 +27,14 @@ bool readNumber(std::string_view text, int base, Number& number) {
 
 LongCodingDescription LongCodingDescription::read(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
-    std::string text(static_cast<size_t>(kLongestFile), '\0');
-    in.read(text.data(), kLongestFile);
+    // One byte more than the limit tells a file over it.
+    std::string text(static_cast<size_t>(kLongestFile) + 1, '\0');
+    in.read(text.data(), kLongestFile + 1);
+    if (in.gcount() > kLongestFile) {
+        LongCodingDescription none;
+        none.tooLarge_ = true;
+        return none;
+    }
     text.resize(static_cast<size_t>(in.gcount()));
     return parse(text);
 }

@@ -40,12 +40,15 @@ struct LongCodingRow {
 
 class LongCodingDescription {
 public:
-    // The description in a file; one that cannot be opened describes nothing.
+    // The description in a file; one that cannot be opened, or is larger than
+    // any description file (then tooLarge), describes nothing.
     static LongCodingDescription read(const std::filesystem::path& file);
     static LongCodingDescription parse(std::string_view text);
 
     // False when not one line could be read.
     bool describesAnything() const { return !bytes_.empty(); }
+    // Read from a file over the size limit, of which nothing is taken.
+    bool tooLarge() const { return tooLarge_; }
     // The rows of one byte in file order; none when the file does not name it.
     std::span<const LongCodingRow> rowsOf(size_t byteIndex) const;
 
@@ -53,6 +56,7 @@ private:
     void addLine(std::string_view line);
 
     std::map<size_t, std::vector<LongCodingRow>> bytes_;
+    bool tooLarge_ = false;
 };
 
 }  // namespace hd

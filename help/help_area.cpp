@@ -171,8 +171,8 @@ void HelpArea::drawPictureLine(const std::string& name,
     // The size is enough to go on drawing; the picture is read when in view.
     QString file;
     QSize size;
-    if (const auto relative = helpPictureRelativePath(name)) {
-        file = QString::fromStdString((pictureFolder / *relative).string());
+    if (const auto picture = helpPictureFile(pictureFolder, name)) {
+        file = QString::fromStdString(picture->string());
         QImageReader reader(file);
         if (reader.canRead()) size = reader.size();
     }

@@ -15,6 +15,7 @@
 #include "screens/screen_fields.h"
 #include "screens/small_dialog.h"
 #include "shell/file_dialog.h"
+#include "shell/message_box.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 
@@ -259,6 +260,13 @@ void TForm_Pomocnik::loadDescription(const std::filesystem::path& file) {
     description_ = LongCodingDescription::read(file);
     L_PLIK->setText(QStringLiteral("Plik: ") + QString::fromStdString(file.filename().string()));
     if (!byteFields_.empty()) selectByte(0);
+    // Its default rows are shown already, as for a file that cannot be read.
+    if (description_.tooLarge())
+        showMessage(kMessageCaption,
+                    QStringLiteral("Plik jest za duży jak na plik długiego kodowania i nie został "
+                                   "wczytany:\n%1")
+                        .arg(QString::fromStdString(file.string())),
+                    QMessageBox::Warning);
 }
 
 // A coding too long to send goes back to no screen.

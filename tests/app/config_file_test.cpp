@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <utility>
@@ -142,7 +146,7 @@ TEST(ConfigFileTest, FileThatCannotBeReadIsLeftAsItIs) {
     const auto pipe = folder / "pipe.ini";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const auto large = folder.write("large.ini", "[Połączenie]\nPort=demo\n");
-    std::filesystem::resize_file(large, (64u << 20) + 1);
+    std::filesystem::resize_file(large, (1u << 20) + 1);
     const auto locked = folder.write("locked.ini", "[Połączenie]\nPort=demo\n");
     ::chmod(locked.c_str(), 0200);
     std::vector<std::pair<const char*, std::filesystem::path>> cases = {
@@ -180,6 +184,68 @@ TEST(ConfigFileTest, FileThatCannotBeReadIsLeftAsItIs) {
               "Nie udało się zapisać pliku:\n" + (folder / "x.ini").string());
 }
 
+// Kilobytes of this process's resident memory: "VmRSS" now, "VmHWM" the peak.
+long residentKilobytes(std::string_view field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.starts_with(field) && line[field.size()] == ':')
+            return std::atol(line.c_str() + field.size() + 1);
+    return 0;
+}
+
+// The peak of the resident memory that `body` added, in kilobytes. The peak
+// is reset first where the system allows it; where it does not, an earlier
+// higher peak can hide part of the growth, never add to it.
+long peakGrowth(const std::function<void()>& body) {
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const long before = residentKilobytes("VmHWM");
+    body();
+    return std::max(0L, residentKilobytes("VmHWM") - before);
+}
+
+// A file of short lines is kept in a small multiple of its size: the file of
+// three keys and sixty million blank lines once took 6.9 GB. Files over the
+// 1 MB limit are not read at all; the ones under it, of the shortest lines
+// that each need a line of their own, stay within 48 times their size.
+TEST(ConfigFileTest, MemoryStaysASmallMultipleOfTheFileSize) {
+    TempFolder folder;
+    const std::string keys = "[Połączenie]\nPort=demo\nSposób=Tylko CAN\n";
+    const struct {
+        const char* what;
+        std::string head;
+        std::string unit;  // repeated after the head
+        size_t size;       // of the whole file
+    } cases[] = {
+        {"three keys and 60 million blank lines", keys, std::string(1 << 20, '\n'), 60u << 20},
+        {"three keys and blank lines to the limit", keys, "\n", 1u << 20},
+        {"short keys", keys, "a=\n", 1u << 20},
+        {"comments and blank lines by turns", keys, ";\n\n", 1u << 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto file = folder / "harmodyne.ini";
+        {
+            std::ofstream out(file, std::ios::binary);
+            out << c.head;
+            for (size_t size = c.head.size(); size + c.unit.size() <= c.size; size += c.unit.size())
+                out << c.unit;
+        }
+        const auto size = std::filesystem::file_size(file);
+        const bool read = size <= (1u << 20);
+        const long growth = peakGrowth([&] {
+            const ConfigFile config = ConfigFile::load(file);
+            EXPECT_EQ(config.readFailed(), !read);
+            EXPECT_EQ(config.value("Połączenie", "Port", "usb"), read ? "demo" : "usb");
+            if (read) {
+                EXPECT_EQ(config.text().size(), size) << "every line is kept";
+            }
+        });
+        EXPECT_LE(growth, static_cast<long>(std::min<uintmax_t>(size, 1u << 20) * 48 / 1024))
+            << size << " bytes";
+    }
+}
+
 std::string randomBytes(size_t count) {
     std::mt19937 random(1281);
     std::string bytes(count, '\0');
@@ -191,15 +257,15 @@ std::string randomBytes(size_t count) {
 // Whatever the file holds, it reads, takes new values and saves them, and the
 // damaged part survives the rewrite.
 TEST(ConfigFileTest, SurvivesDamagedFiles) {
-    const std::string tenMegabyteLine = "Width=" + std::string(10 << 20, '7') + "\n";
+    const std::string longLine = "Width=" + std::string(1000000, '7') + "\n";
     const std::pair<const char*, std::string> damaged[] = {
         {"binary garbage", randomBytes(4096)},
         {"zero bytes", std::string("[Konfiguracja]\nWidth=8\0\0\n", 24)},
         {"line without =", "[Konfiguracja]\nWidth 1024\nHeight\n"},
         {"unclosed section", "[Konfiguracja\nWidth=1024\n"},
         {"key missing", "[Konfiguracja]\n=1024\n"},
-        {"10 MB line", "[Konfiguracja]\n" + tenMegabyteLine},
-        {"10 MB line without break", std::string(10 << 20, '[')},
+        {"1 MB line", "[Konfiguracja]\n" + longLine},
+        {"1 MB line without break", std::string(1000000, '[')},
     };
     for (const auto& [name, bytes] : damaged) {
         SCOPED_TRACE(name);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTimer>
+
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -170,13 +173,60 @@ TEST(StartUpTest, WindowSizeThatCannotBeSavedIsReported) {
         ASSERT_TRUE(program.start());
         program.form().close();
         EXPECT_EQ(shape(), before);
-        ASSERT_EQ(program.messages.requests.size(), 1u);
-        const MessageRequest& message = program.messages.requests.front();
+        // A file that cannot be read was told once at start already.
+        ASSERT_FALSE(program.messages.requests.empty());
+        const MessageRequest& message = program.messages.requests.back();
         EXPECT_EQ(message.caption, kMessageCaption);
         EXPECT_EQ(message.icon, QMessageBox::Critical);
         EXPECT_EQ(message.text.toStdString(),
                   "Nie udało się zapisać wielkości okna programu w pliku konfiguracji.\n\n" +
                       c.reason + file.string() + c.why);
+    }
+}
+
+// A configuration file that is there but cannot be read is told once, over the
+// window, and the program goes on with the defaults; the file stays as it is.
+TEST(StartUpTest, ConfigurationThatCannotBeReadIsToldOnceAtStart) {
+    using MakeFile = std::function<void(const std::filesystem::path&)>;
+    const struct {
+        const char* what;
+        MakeFile make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const auto& file) { std::filesystem::create_directory(file); },
+         "pod tą nazwą jest folder"},
+        {"a named pipe, which must not block",
+         [](const auto& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "to nie jest zwykły plik"},
+        {"a link to /dev/zero",
+         [](const auto& file) { std::filesystem::create_symlink("/dev/zero", file); },
+         "to nie jest zwykły plik"},
+        {"too large",
+         [](const auto& file) {
+             std::ofstream(file) << "[Konfiguracja]\nWidth=1024\nHeight=768\n";
+             std::filesystem::resize_file(file, 100u << 20);
+         },
+         "plik jest za duży"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgram program;
+        const auto file = program.folder / "harmodyne.ini";
+        c.make(file);
+        const auto type = std::filesystem::symlink_status(file).type();
+        ASSERT_TRUE(program.start());
+        EXPECT_TRUE(program.form().isVisible());
+        EXPECT_EQ(program.form().size(), QSize(800, 600)) << "the defaults";
+        ASSERT_EQ(program.messages.requests.size(), 1u);
+        const MessageRequest& message = program.messages.requests.front();
+        EXPECT_EQ(message.caption, kMessageCaption);
+        EXPECT_EQ(message.icon, QMessageBox::Warning);
+        EXPECT_EQ(message.text.toStdString(),
+                  "Nie udało się odczytać pliku konfiguracji (" + std::string(c.reason) + "):\n" +
+                      file.string() +
+                      "\nProgram używa ustawień domyślnych, a plik pozostaje bez zmian.");
+        program.shell.reset();
+        EXPECT_EQ(std::filesystem::symlink_status(file).type(), type);
     }
 }
 

@@ -3,12 +3,16 @@
 // events and the detailed fault view.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <sstream>
 #include <vector>
 
 #include "link/connection.h"
 #include "record/fault_detail_lines.h"
 #include "session/connection_attempts.h"
+#include "support/temp_folder.h"
 #include "tools/cli/command_line.h"
 #include "tools/cli/event_queue.h"
 #include "tools/cli/exit_status.h"
@@ -112,6 +116,44 @@ TEST(RunSettings, TimeScaleOnlyWithTheDemoPortAndNoUnknownPorts) {
         EXPECT_THROW(resolveRunSettings(parse({"--port", port, "--time-scale", "5", "scan"}), none),
                      CommandFailure)
             << port;
+}
+
+// A configuration file that is there but cannot be read is told on standard
+// error before anything else; a readable or missing one is not.
+TEST(RunSettings, ConfigurationThatCannotBeReadIsTold) {
+    test::TempFolder folder;
+    const auto pipe = folder / "pipe.ini";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", folder / "zero.ini");
+    std::filesystem::create_directory(folder / "folder.ini");
+    const auto large = folder.write("large.ini", "[Połączenie]\nPort=demo\n");
+    std::filesystem::resize_file(large, 100u << 20);
+    const auto good = folder.write("good.ini", "[Połączenie]\nPort=demo\n");
+    const struct {
+        std::filesystem::path file;
+        const char* reason;  // none for a file that is read or missing
+    } cases[] = {
+        {pipe, "to nie jest zwykły plik"},
+        {folder / "zero.ini", "to nie jest zwykły plik"},
+        {folder / "folder.ini", "pod tą nazwą jest folder"},
+        {large, "plik jest za duży"},
+        {good, nullptr},
+        {folder / "missing.ini", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.filename().string());
+        std::ostringstream warnings;
+        const ConfigFile config = loadConfiguration(c.file, warnings);
+        if (!c.reason) {
+            EXPECT_EQ(warnings.str(), "");
+            continue;
+        }
+        EXPECT_EQ(warnings.str(), "Nie udało się odczytać pliku konfiguracji (" +
+                                      std::string(c.reason) + "):\n" + c.file.string() +
+                                      "\nProgram używa ustawień domyślnych, a plik pozostaje "
+                                      "bez zmian.\n");
+        EXPECT_EQ(resolveRunSettings(parse({"identify", "01"}), config).port, "usb");
+    }
 }
 
 // The links of attempts 1 to 4 ('C' CAN, 'K' K-line) and the first status line.

@@ -92,6 +92,18 @@ TEST(LongCodingFile, FilesThatDescribeNothing) {
 
     const auto withMark = LongCodingDescription::read(dir.write("bom.lc", "\xEF\xBB\xBFLC,0,1,A"));
     EXPECT_EQ(shown(withMark.rowsOf(0)), (std::vector<std::string>{"Bit 1:A"}));
+
+    // Rows to the 4 MB limit are read; past it nothing is, not a cut last row.
+    std::string rows = "LC,1,2,Opis\n#";
+    rows.resize((4u << 20) - 1, 'x');
+    rows += '\n';
+    const auto atLimit = LongCodingDescription::read(dir.write("pelny.lc", rows));
+    EXPECT_FALSE(atLimit.tooLarge());
+    EXPECT_EQ(shown(atLimit.rowsOf(1)), (std::vector<std::string>{"Bit 2:Opis"}));
+    const auto over = LongCodingDescription::read(dir.write("duzy.lc", rows + "x"));
+    EXPECT_TRUE(over.tooLarge());
+    EXPECT_FALSE(over.describesAnything());
+    EXPECT_FALSE(withMark.tooLarge());
 }
 
 }  // namespace

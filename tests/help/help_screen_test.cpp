@@ -2,8 +2,8 @@
 // other, "Pokaż pomoc" and "Nowe szukanie", values with quotes and doubled
 // blanks, drawing an entry with its styles and pictures and one that goes on
 // to the next picture; and on help files of the tests' own: pictures that are
-// missing or lie outside "Rysunki", a missing content file, and a missing or
-// damaged database, in the help screen alone and in the whole program.
+// missing or lie outside "Rysunki" (by name or through links), a missing content file, and a
+// missing or damaged database, in the help screen alone and in the whole program.
 
 #include <QFontMetrics>
 #include <algorithm>
@@ -251,6 +251,50 @@ TEST_F(OwnHelpTest, MissingPicturesAndPicturesOutsideRysunki) {
     EXPECT_EQ(drawnTexts(), missing);
     EXPECT_EQ(page(0).texts()[0].at, QPoint(4, pictureBottom));
     EXPECT_EQ(page(0).texts()[1].at, QPoint(4, pictureBottom + 16));
+}
+
+// Links inside "Rysunki" are followed as far as they stay inside it: a link to
+// a picture beside it, a link to /etc/passwd and a linked folder outside it
+// give the missing-picture text, a link between its own pictures and a
+// "Rysunki" that is itself a link are drawn.
+TEST_F(OwnHelpTest, PicturesThroughLinksStayInsideRysunki) {
+    const std::filesystem::path shipped = test::kBinDir / "Rysunki" / "kluczyk.png";
+    const std::filesystem::path pictures = folder / "obrazki";
+    std::filesystem::create_directories(pictures / "wewnatrz");
+    std::filesystem::create_directories(folder / "poza");
+    std::filesystem::copy_file(shipped, pictures / "kluczyk.png");
+    std::filesystem::copy_file(shipped, folder / "poza" / "kluczyk.png");
+    std::filesystem::create_symlink(folder / "obrazki", folder / "Rysunki");
+    std::filesystem::create_symlink("kluczyk.png", pictures / "ten_sam.png");
+    std::filesystem::create_symlink("../kluczyk.png", pictures / "wewnatrz" / "w_gore.png");
+    std::filesystem::create_symlink(folder / "poza" / "kluczyk.png", pictures / "poza.png");
+    std::filesystem::create_symlink("/etc/passwd", pictures / "passwd.png");
+    std::filesystem::create_symlink(folder / "poza", pictures / "folder");
+    std::filesystem::create_symlink("../poza", pictures / "folder_wzgledny");
+    std::filesystem::create_symlink("brak.png", pictures / "zerwany.png");
+    writeOwnHelp(folder, "VW.sys",
+                 "TEMAT - Rysunki\n"
+                 "@ Volkswagen | Golf | 2001 | Silnik | 1.9\n"
+                 "[Golf]\n"
+                 "<IMGSRC=ten_sam.png>\n"
+                 "<IMGSRC=wewnatrz/w_gore.png>\n"
+                 "<IMGSRC=poza.png>\n"
+                 "<IMGSRC=passwd.png>\n"
+                 "<IMGSRC=folder/kluczyk.png>\n"
+                 "<IMGSRC=folder_wzgledny\\kluczyk.png>\n"
+                 "<IMGSRC=zerwany.png>\n"
+                 "[koniec]\n");
+    start();
+    open();
+    chooseRow({"Volkswagen", "Golf", "2001", "Silnik", "1.9", "Rysunki"});
+    help().B_POKAZ->click();
+    ASSERT_EQ(page(0).pictures().size(), 2u);
+    const QString inside =
+        QString::fromStdString(std::filesystem::canonical(pictures / "kluczyk.png").string());
+    for (const auto& picture : page(0).pictures())
+        EXPECT_EQ(picture.file, inside) << "the resolved file is the one read";
+    const std::vector<QString> missing(5, kMissingPictureText);
+    EXPECT_EQ(drawnTexts(), missing);
 }
 
 TEST_F(OwnHelpTest, AMakeWithoutItsContentFile) {

@@ -216,6 +216,29 @@ TEST_F(CodingAssistantTest, DamagedFilesGiveTheRowsThatCouldBeRead) {
     });
 }
 
+// A file over the size limit (a wrong one chosen) is told and gives the rows
+// of no file, not its first part with a cut last row; one at the limit is read.
+TEST_F(CodingAssistantTest, FileOverTheSizeLimitIsToldAndGivesTheDefaultRows) {
+    const std::string row = "LC,0,2,Dobry\n";
+    const std::string atLimit = row + "#" + std::string((4u << 20) - row.size() - 2, 'x') + "\n";
+    const auto fits = files.write("pelny.lc", atLimit);
+    const auto large = files.write("duzy.lc", atLimit + "LC,0,3,Uci");
+    whileOpen(QStringLiteral("04"), [&] {
+        load(fits);
+        EXPECT_EQ(ticked(), (std::vector<std::string>{"Dobry"}));
+        EXPECT_TRUE(program.messages.requests.empty());
+        load(large);
+        EXPECT_EQ(assistant.bitBoxes().size(), 8u);
+        EXPECT_EQ(ticked(), (std::vector<std::string>{" "})) << "bit 2 of 04, undescribed";
+        ASSERT_EQ(program.messages.requests.size(), 1u);
+        const MessageRequest& message = program.messages.requests.front();
+        EXPECT_EQ(message.caption, kMessageCaption);
+        EXPECT_EQ(message.text.toStdString(),
+                  "Plik jest za duży jak na plik długiego kodowania i nie został wczytany:\n" +
+                      large.string());
+    });
+}
+
 // Larger than the program's clean-up once covered: 120 bytes, and a byte
 // with twelve rows and three drop-downs; the panels scroll.
 TEST_F(CodingAssistantTest, LongCodingsAndManyRowsForOneByte) {

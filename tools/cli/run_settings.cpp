@@ -1,5 +1,7 @@
 #include "tools/cli/run_settings.h"
 
+#include <iostream>
+
 #include "config/config_keys.h"
 #include "config/file_locations.h"
 #include "link/port_setting.h"
@@ -38,8 +40,15 @@ RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config
     return settings;
 }
 
+ConfigFile loadConfiguration(const std::filesystem::path& path, std::ostream& warnings) {
+    ConfigFile config = ConfigFile::load(path);
+    if (config.readFailed()) warnings << config.readFailure() << std::endl;
+    return config;
+}
+
 ConfigFile loadProgramConfiguration() {
-    return ConfigFile::load(FileLocations::forRunningProgram("harmodyne").configFileToRead());
+    return loadConfiguration(FileLocations::forRunningProgram("harmodyne").configFileToRead(),
+                             std::cerr);
 }
 
 }  // namespace hd::cli

@@ -2,6 +2,8 @@
 // The interface and the way of connecting for one run of harmodyne-cli: from
 // the command line, else from the program's configuration file.
 
+#include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "config/config_file.h"
@@ -20,7 +22,12 @@ struct RunSettings {
 // with another port than the demo one.
 RunSettings resolveRunSettings(const CommandLine& line, const ConfigFile& config);
 
-// The configuration of the program "harmodyne" that lies beside this one.
+// The configuration file at `path`; one that is there but cannot be read is
+// told on `warnings` (the defaults are used then).
+ConfigFile loadConfiguration(const std::filesystem::path& path, std::ostream& warnings);
+
+// The configuration of the program "harmodyne" that lies beside this one,
+// told on standard error when it cannot be read.
 ConfigFile loadProgramConfiguration();
 
 }  // namespace hd::cli
