@@ -306,6 +306,40 @@ TEST(CliFailures, ExitStatusesAndMessages) {
         EXPECT_EQ(runCli(usage, true).status, 64) << usage.back();
 }
 
+// A wrong argument is refused before the interface is opened: the usb port
+// cannot be opened on the test machine, so a check made only after connecting
+// would end with status 3 instead.
+TEST(CliFailures, ArgumentsAreCheckedBeforeConnecting) {
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"coding", "01", "zz"},
+          {"coding", "01", "7510", "--wsc", "999999"},
+          {"coding", "19", "0F0"},  // letters make it a long coding, with an odd digit count
+          {"coding", "19", std::string(98, '1')},  // longer than any coding
+          {"coding", "01", "1", "--importer", "1000"},
+          {"coding", "01", "1", "--device", "100000"},
+          {"login", "01", "65536"},
+          {"adaptation", "01", "1", "--save", "x"},
+          {"block", "01", "256"},
+          {"single-reading", "01", "3", "--samples", "0"},
+          {"output-tests", "46", "--element", "3"},
+          {"slow-codes", "read", "--time", "7"}}) {
+        std::vector<std::string> args{"--port", "usb"};
+        args.insert(args.end(), command.begin(), command.end());
+        const CliRun run = runCli(args, true);
+        EXPECT_EQ(run.status, 64) << command.back() << "\n" << run.output;
+        EXPECT_EQ(run.output.find("Trwa łączenie"), std::string::npos) << run.output;
+    }
+    // What depends on the unit's coding form is left until it is known.
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{"coding", "01", "0F01"},
+          {"coding", "01", "40000"},
+          {"coding", "01", "7510", "--wsc", "99999"}}) {
+        std::vector<std::string> args{"--port", "usb"};
+        args.insert(args.end(), command.begin(), command.end());
+        EXPECT_EQ(runCli(args).status, 3) << command.back();
+    }
+}
+
 TEST(CliOverRfc2217, ReadsFaultsThroughTheSimulator) {
     test::ChildProcess sim = test::startSimulator();
     const int tcpPort = test::portFromLine(sim.readLine());

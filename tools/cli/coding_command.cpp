@@ -24,12 +24,22 @@ uint32_t fieldValue(const std::optional<std::string>& option, std::string_view u
     return std::min(value, max);
 }
 
-std::string longCodingInput(std::string text) {
-    if (text.empty() ||
-        !std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); }))
+bool allHexDigits(std::string_view text) {
+    return !text.empty() &&
+           std::ranges::all_of(text, [](unsigned char c) { return std::isxdigit(c); });
+}
+
+// The checks of a long coding that hold whatever the unit: hexadecimal digits,
+// an even number of them, no more than one request takes.
+void checkLongCoding(const std::string& text) {
+    if (!allHexDigits(text))
         throw usageError("Nieprawidłowe kodowanie długie: " + text + " (cyfry szesnastkowe)");
     if (text.size() % 2 != 0) throw usageError("Ilość liczb dla kodowania musi być parzysta!");
     if (const auto tooLong = kwp2000::longCodingTooLong(text.size())) throw usageError(*tooLong);
+}
+
+std::string longCodingInput(std::string text) {
+    checkLongCoding(text);
     std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::toupper(c); });
     return text;
 }
@@ -61,10 +71,33 @@ CodingInput codingInput(CommandContext& c) {
     return input;
 }
 
+// Refuses, before the unit is asked anything, what is wrong for every unit:
+// a coding that is neither a decimal number nor hexadecimal digits (a text
+// with letters can only be a long coding, so its checks apply at once), a
+// coding longer than any unit takes, and a field beyond its widest range.
+// The unit's coding form and protocol narrow these after connecting.
+void checkArguments(const CommandLine& line) {
+    const std::string& value = line.arguments.at(1);
+    const bool decimal = !value.empty() && std::ranges::all_of(value, [](unsigned char c) {
+        return std::isdigit(c);
+    });
+    if (!decimal && !allHexDigits(value))
+        throw usageError("Nieprawidłowe kodowanie: " + value +
+                         " (liczba dziesiętna lub cyfry szesnastkowe)");
+    if (!decimal || kwp2000::longCodingTooLong(value.size())) checkLongCoding(value);
+    if (const auto wsc = line.option("--wsc")) parseNumber(*wsc, 0, 99999, "WSC");
+    if (const auto importer = line.option("--importer"))
+        parseNumber(*importer, 0, 999, "numer importera");
+    if (const auto device = line.option("--device"))
+        parseNumber(*device, 0, 99999, "numer urządzenia");
+}
+
 }  // namespace
 
 ExitStatus codingCommand(CommandContext& c) {
-    connectToUnit(c, unitAddress(c));
+    const uint8_t unit = unitAddress(c);
+    checkArguments(c.line);
+    connectToUnit(c, unit);
     SessionDriver& d = c.driver;
     requireFunction(d.session().available.hasCoding == 1, "07 - Kodowanie");
     d.request(d.isKw1281() ? Kw1281WriteCoding : Kwp2000WriteCoding, {.coding = codingInput(c)});
