@@ -63,13 +63,9 @@ void SessionContext::shutDown() {
 bool SessionContext::startSession(SessionStart kind) {
     session_.sessionMode = SessionModeNone;
     endPreviousRun();
-    if (!openLinkPort(port_, globalSettings.portSetting)) {
-        showMessage(kMessageCaption,
-                    QStringLiteral("Nie udało się otworzyć portu komunikacyjnego USB. Interfejs "
-                                   "nie jest podłączony do komputera lub nie zainstalowano "
-                                   "poprawnie sterowników!\nPort: %1")
-                        .arg(QString::fromStdString(globalSettings.portSetting)),
-                    QMessageBox::Critical);
+    std::string failure;
+    if (!openLinkPort(port_, globalSettings.portSetting, &failure)) {
+        showMessage(kMessageCaption, QString::fromStdString(failure), QMessageBox::Critical);
         return false;
     }
     switch (kind) {

@@ -45,7 +45,8 @@ KeptInterfaces& keptInterfaces() {
 
 }  // namespace
 
-std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error) {
+std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error,
+                                            ProfileFault* fault) {
     KeptInterfaces& kept = keptInterfaces();
     auto& interfaces = kept.byPath;
     const std::string path = profilePath.empty() ? defaultDemoProfilePath() : profilePath;
@@ -55,6 +56,7 @@ std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std:
         ProfileResult profile = loadVehicleProfile(path);
         if (!profile.vehicle) {
             error = profile.error;
+            if (fault) *fault = profile.fault;
             interfaces.erase(path);
             return nullptr;
         }

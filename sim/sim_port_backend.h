@@ -7,6 +7,7 @@
 
 #include "link/port_backend.h"
 #include "sim/sim_interface.h"
+#include "sim/vehicle.h"
 
 namespace hd::sim {
 
@@ -32,8 +33,10 @@ private:
 // The simulated interface of a vehicle profile; the same one for every opening,
 // so the vehicle keeps its state between connections as a real car does. An
 // empty path means the demo vehicle that ships beside the program. Null, with
-// the reason in `error`, when the profile cannot be read.
-std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error);
+// the reason in `error` (and its parts in `fault`), when the profile cannot be
+// read.
+std::shared_ptr<SimInterface> demoInterface(const std::string& profilePath, std::string& error,
+                                            ProfileFault* fault = nullptr);
 // Lets go of the interfaces kept for later openings; those no port holds end
 // with their threads. For a test that switches the protocol clock after the
 // program it ran has ended.

@@ -1,8 +1,12 @@
 #include "sim/vehicle.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <string_view>
 
 #include "sim/kw1281_profile.h"
 #include "sim/kw1281_unit.h"
@@ -76,6 +80,70 @@ void readKwp2000Units(const json& units, Vehicle& into) {
     }
 }
 
+// nlohmann's texts start with a tag such as "[json.exception.type_error.302] ".
+std::string withoutTag(const char* text) {
+    std::string_view view(text);
+    if (view.starts_with("[json.exception.")) {
+        const size_t end = view.find("] ");
+        if (end != std::string_view::npos) view.remove_prefix(end + 2);
+    }
+    return std::string(view);
+}
+
+ProfileFault syntaxFault(const std::string& text, const json::parse_error& e) {
+    ProfileFault fault;
+    fault.kind = ProfileFault::Kind::Syntax;
+    fault.line = fault.column = 1;
+    // e.byte counts from 1 and may stand one past the end of the text.
+    const size_t end = std::min<size_t>(e.byte > 0 ? e.byte - 1 : 0, text.size());
+    for (size_t i = 0; i < end; ++i) {
+        if (text[i] == '\n') {
+            ++fault.line;
+            fault.column = 1;
+        } else {
+            ++fault.column;
+        }
+    }
+    fault.detail = withoutTag(e.what());
+    // What comes after "parse error at line L, column C: " is the reason.
+    if (const size_t colon = fault.detail.find(": "); colon != std::string::npos)
+        fault.detail.erase(0, colon + 2);
+    return fault;
+}
+
+// The profile's checks say "KEY: why" (or "KEY must ...", "PATH: needs the key
+// KEY", "KEY: missing"); nlohmann says "key 'KEY' not found" for a key read
+// with at().
+ProfileFault valueFault(const std::exception& e) {
+    ProfileFault fault;
+    fault.kind = ProfileFault::Kind::WrongValue;
+    fault.detail = withoutTag(e.what());
+    const std::string& text = fault.detail;
+    if (dynamic_cast<const json::out_of_range*>(&e) && text.starts_with("key '")) {
+        fault.kind = ProfileFault::Kind::MissingKey;
+        fault.key = text.substr(5, text.find('\'', 5) - 5);
+        return fault;
+    }
+    if (dynamic_cast<const json::exception*>(&e)) return fault;
+    const size_t colon = text.find(": ");
+    const size_t must = text.find(" must ");
+    if (colon != std::string::npos && (must == std::string::npos || colon < must)) {
+        fault.key = text.substr(0, colon);
+        fault.detail = text.substr(colon + 2);
+    } else if (must != std::string::npos) {
+        fault.key = text.substr(0, must);
+        fault.detail = text.substr(must + 1);
+    }
+    constexpr std::string_view kNeeds = "needs the key ";
+    if (fault.detail.starts_with(kNeeds)) {
+        fault.kind = ProfileFault::Kind::MissingKey;
+        fault.key += "." + fault.detail.substr(kNeeds.size());
+    } else if (fault.detail == "missing") {
+        fault.kind = ProfileFault::Kind::MissingKey;
+    }
+    return fault;
+}
+
 }  // namespace
 
 ProfileResult parseVehicleProfile(const std::string& jsonText) {
@@ -97,8 +165,12 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
         readKw1281Units(profile.value("kw1281Units", json::array()), *vehicle);
         readKwp2000Units(profile.value("kwp2000Units", json::array()), *vehicle);
         result.vehicle = std::move(vehicle);
+    } catch (const json::parse_error& e) {
+        result.error = e.what();
+        result.fault = syntaxFault(jsonText, e);
     } catch (const std::exception& e) {
         result.error = e.what();
+        result.fault = valueFault(e);
     }
     return result;
 }
@@ -112,8 +184,18 @@ std::optional<std::string> readVehicleProfileText(const std::string& path) {
 }
 
 ProfileResult loadVehicleProfile(const std::string& path) {
+    const auto cannotOpen = [&](const std::string& error, int openError) {
+        ProfileResult result{nullptr, error, {}};
+        result.fault.kind = ProfileFault::Kind::CannotOpen;
+        result.fault.openError = openError;
+        return result;
+    };
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored))
+        return cannotOpen("the vehicle profile " + path + " is a folder", EISDIR);
+    errno = 0;
     const auto text = readVehicleProfileText(path);
-    if (!text) return {nullptr, "cannot open the vehicle profile " + path};
+    if (!text) return cannotOpen("cannot open the vehicle profile " + path, errno);
     ProfileResult result = parseVehicleProfile(*text);
     if (!result.vehicle) result.error = path + ": " + result.error;
     return result;

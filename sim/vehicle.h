@@ -38,9 +38,27 @@ struct Vehicle {
     KLineUnit* kLineUnit(uint8_t address) const;
 };
 
+// Why a profile could not be read, in parts a message can be made of in the
+// program's own language.
+struct ProfileFault {
+    enum class Kind {
+        None,
+        CannotOpen,  // no such file, a folder, no permission
+        Syntax,      // not valid JSON
+        MissingKey,  // a key the profile needs is absent
+        WrongValue,  // a key holds a value of the wrong kind or out of its range
+    };
+    Kind kind = Kind::None;
+    int openError = 0;            // CannotOpen: the errno of opening, EISDIR for a folder
+    size_t line = 0, column = 0;  // Syntax: where the parser stopped, from 1
+    std::string key;              // MissingKey, WrongValue: the key as the checks name it
+    std::string detail;           // the parser's or the check's own (English) text
+};
+
 struct ProfileResult {
     std::unique_ptr<Vehicle> vehicle;  // null when the profile could not be read
-    std::string error;
+    std::string error;                 // in English, for the simulator's own messages
+    ProfileFault fault;
 };
 
 // Reads a vehicle profile (JSON, described in sim/PROFILE.md).

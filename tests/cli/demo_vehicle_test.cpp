@@ -291,6 +291,21 @@ TEST(CliFailures, ExitStatusesAndMessages) {
               std::string::npos);
     EXPECT_NE(port.output.find("sterowników!\nPort: usb"), std::string::npos) << port.output;
 
+    // A profile that cannot be read is no missing USB driver.
+    const CliRun profile = runCli({"--port", "demo:/nonexistent/car.json", "identify", "01"}, true);
+    EXPECT_EQ(profile.status, 3);
+    EXPECT_NE(
+        profile.output.find(
+            "Nie udało się odczytać profilu pojazdu /nonexistent/car.json: plik nie istnieje."),
+        std::string::npos)
+        << profile.output;
+    EXPECT_EQ(profile.output.find("sterowników"), std::string::npos) << profile.output;
+    const CliRun network = runCli({"--port", "rfc2217://127.0.0.1:1", "identify", "01"}, true);
+    EXPECT_EQ(network.status, 3);
+    EXPECT_NE(network.output.find("Nie udało się połączyć z portem sieciowym 127.0.0.1:1."),
+              std::string::npos)
+        << network.output;
+
     const CliRun silent =
         runCli({"--port", "demo", "--simulated-time", "--method", "can", "identify", "01"}, true);
     EXPECT_EQ(silent.status, 2);

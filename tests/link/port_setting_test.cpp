@@ -38,13 +38,35 @@ TEST(PortSetting, RejectsWhatNamesNoPort) {
     }
 }
 
-TEST(OpenLinkPort, FailsCleanlyOnAPortThatCannotBeOpened) {
+// Each kind of port fails with a Polish message of its own, naming the port;
+// the technical reason follows in parentheses.
+TEST(OpenLinkPort, FailsCleanlyWithAMessageThatFitsTheKindOfPort) {
     LinkPort port;
-    std::string error;
-    for (const char* setting : {"nonsense", "tty:/nonexistent/ttyUSB9", "demo:/nonexistent.json",
-                                "rfc2217://127.0.0.1:1", "usb:No Such Interface"}) {
-        EXPECT_FALSE(openLinkPort(port, setting, &error)) << setting;
-        EXPECT_FALSE(error.empty()) << setting;
+    const struct {
+        const char* setting;
+        const char* message;
+    } cases[] = {
+        {"nonsense", "Nieznane ustawienie portu: nonsense (usb, usb:OPIS"},
+        {"tty:/nonexistent/ttyUSB9",
+         "Nie udało się otworzyć portu szeregowego /nonexistent/ttyUSB9. Urządzenie nie istnieje"},
+        {"tty:/dev/null",
+         "Nie udało się otworzyć portu szeregowego /dev/null. Urządzenie nie jest portem "
+         "szeregowym lub jest zajęte przez inny program.\nPort: tty:/dev/null (/dev/null: not a "
+         "serial port)"},
+        {"demo:/nonexistent.json",
+         "Nie udało się odczytać profilu pojazdu /nonexistent.json: plik nie istnieje."},
+        {"rfc2217://127.0.0.1:1", "Nie udało się połączyć z portem sieciowym 127.0.0.1:1. "},
+        {"usb:No Such Interface",
+         "Nie udało się otworzyć portu komunikacyjnego USB. Interfejs nie jest podłączony do "
+         "komputera lub nie zainstalowano poprawnie sterowników!\nPort: usb:No Such Interface ("},
+    };
+    for (const auto& c : cases) {
+        std::string message;
+        EXPECT_FALSE(openLinkPort(port, c.setting, &message)) << c.setting;
+        EXPECT_TRUE(message.starts_with(c.message)) << message;
+        if (!std::string_view(c.setting).starts_with("usb")) {
+            EXPECT_EQ(message.find("sterowników"), std::string::npos) << message;
+        }
         EXPECT_FALSE(port.isOpen());
         EXPECT_EQ(port.readByte(10), -1);
     }

@@ -331,10 +331,12 @@ TEST(ConnectionFlowTest, InterfaceMissing) {
     EXPECT_FALSE(program.menu().isVisible());
     EXPECT_EQ(program.context().session().controlUnitAddress, 0x42);
     ASSERT_EQ(program.messages.requests.size(), 1u);
+    // The message fits the kind of port: a serial device, not USB drivers.
     EXPECT_EQ(program.messages.requests[0].text.toStdString(),
-              "Nie udało się otworzyć portu komunikacyjnego USB. Interfejs nie jest podłączony "
-              "do komputera lub nie zainstalowano poprawnie sterowników!\nPort: "
-              "tty:/dev/harmodyne-no-such-port");
+              "Nie udało się otworzyć portu szeregowego /dev/harmodyne-no-such-port. Urządzenie "
+              "nie istnieje: interfejs nie jest podłączony do komputera lub ma inną nazwę.\nPort: "
+              "tty:/dev/harmodyne-no-such-port (/dev/harmodyne-no-such-port: No such file or "
+              "directory)");
     EXPECT_EQ(program.messages.requests[0].icon, QMessageBox::Critical);
 }
 

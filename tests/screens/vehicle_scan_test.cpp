@@ -202,7 +202,7 @@ TEST_F(VehicleScanTest, InterfaceMissingAtTheStartShowsItsMessageAndScansNothing
     page1().B_SZUKAJ->click();
     ASSERT_EQ(program->messages.requests.size(), 1u);
     EXPECT_TRUE(program->messages.requests[0].text.startsWith(
-        QStringLiteral("Nie udało się otworzyć portu komunikacyjnego USB.")));
+        QStringLiteral("Nie udało się otworzyć portu szeregowego /nonexistent/ttyUSB0.")));
     EXPECT_TRUE(result(0x01).empty());
     EXPECT_TRUE(page1().B_SZUKAJ->isEnabled());
 }

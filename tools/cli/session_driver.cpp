@@ -60,10 +60,9 @@ SessionDriver::~SessionDriver() {
 
 void SessionDriver::openInterface() {
     session_->sessionMode = SessionModeNone;
-    std::string reason;
-    if (!openLinkPort(port_, settings_.port, &reason))
-        throw CommandFailure(ExitInterfaceFailed, std::string(kPortFailedMessage) +
-                                                      "\nPort: " + settings_.port + "\n" + reason);
+    std::string message;
+    if (!openLinkPort(port_, settings_.port, &message))
+        throw CommandFailure(ExitInterfaceFailed, message);
 }
 
 void SessionDriver::startRun(uint8_t address, uint8_t kLineFirst, SessionMode mode) {

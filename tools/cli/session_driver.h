@@ -21,9 +21,6 @@
 namespace hd::cli {
 
 // Texts the program shows for these outcomes.
-inline constexpr const char* kPortFailedMessage =
-    "Nie udało się otworzyć portu komunikacyjnego USB. Interfejs nie jest podłączony do "
-    "komputera lub nie zainstalowano poprawnie sterowników!";
 inline constexpr const char* kUnitSilentMessage =
     "                   Sterownik nie odpowiada.\n Proszę sprawdzić zasilanie oraz "
     "podłączenie interfejsu \n        i ponowić próbę połączenia ze sterownikiem.";
