@@ -17,6 +17,7 @@
 #include "app/shell.h"
 #include "config/file_locations.h"
 #include "link/port_setting.h"
+#include "ports/port_factory.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 
@@ -63,41 +64,46 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("harmodyne"));
 
+    // Qt's own texts (the command line parser's, the standard buttons') in Polish.
+    QTranslator standardButtons;
+    if (standardButtons.load(QStringLiteral("qtbase_pl"),
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&standardButtons);
+
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Workshop diagnostics for cars of the VW group."));
-    parser.addHelpOption();
+        QStringLiteral("Diagnostyka warsztatowa samochodów grupy VW."));
+    // Qt's own help option has an English description that its translations leave.
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Wyświetl ten opis opcji i zakończ."));
+    parser.addOption(helpOption);
     const QCommandLineOption portOption(
         QStringLiteral("port"),
-        QStringLiteral("The interface for this run: usb, usb:DESCRIPTION, tty:DEVICE, "
-                       "rfc2217://HOST:PORT, demo or demo:FILE."),
-        QStringLiteral("SPEC"));
+        QStringLiteral("Interfejs w tym uruchomieniu: usb, usb:OPIS, tty:URZĄDZENIE, "
+                       "rfc2217://HOST:PORT, demo lub demo:PLIK."),
+        QStringLiteral("PORT"));
     const QCommandLineOption firstPaintOption(
         QStringLiteral("exit-after-first-paint"),
-        QStringLiteral("Print the resident memory once the main screen is painted, then exit."));
+        QStringLiteral("Wypisz zajętą pamięć po narysowaniu ekranu głównego i zakończ."));
     const QCommandLineOption traceOption(
         QStringLiteral("trace"),
-        QStringLiteral("Write every byte, DTR change and purge of the interface with its time "
-                       "into FILE, for a bug report."),
-        QStringLiteral("FILE"));
+        QStringLiteral("Zapisz do PLIKU ślad protokołu do zgłoszenia błędu: każdy bajt w obu "
+                       "kierunkach, każdą zmianę DTR i każde czyszczenie bufora z czasem."),
+        QStringLiteral("PLIK"));
     parser.addOption(portOption);
     parser.addOption(traceOption);
     parser.addOption(firstPaintOption);
     parser.process(application);
+    if (parser.isSet(helpOption)) parser.showHelp(0);
 
     std::optional<std::string> port;
     if (parser.isSet(portOption)) {
         port = parser.value(portOption).toStdString();
         if (!hd::parsePortSetting(*port)) {
-            std::fprintf(stderr, "harmodyne: unknown port setting \"%s\"\n", port->c_str());
+            std::fprintf(stderr, "harmodyne: %s\n", hd::unknownPortSettingMessage(*port).c_str());
             return 2;
         }
     }
-
-    QTranslator standardButtons;
-    if (standardButtons.load(QStringLiteral("qtbase_pl"),
-                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QApplication::installTranslator(&standardButtons);
 
     std::unique_ptr<hd::ByteTrace> trace;
     if (parser.isSet(traceOption))

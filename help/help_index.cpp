@@ -13,6 +13,39 @@ QString columnName(HelpColumn column) {
     return QString::fromLatin1(helpColumnName(column));
 }
 
+// SQLite's result codes that tell the kind of fault.
+constexpr int kSqlitePermission = 3;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteCannotOpen = 14;
+constexpr int kSqliteNotADatabase = 26;
+
+// Why the index cannot be read, in Polish; SQLite's own (English) text follows
+// in parentheses.
+QString failureText(const QString& name, const QSqlError& error) {
+    const QString sqliteText =
+        error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    const QString detail = QStringLiteral(" (SQLite: %1).").arg(sqliteText);
+    // The native code may carry extended bits above the primary code.
+    const int code = error.nativeErrorCode().toInt() & 0xFF;
+    if (code == kSqliteNotADatabase || code == kSqliteCorrupt)
+        return QStringLiteral("Plik %1 jest uszkodzony: nie jest bazą danych SQLite").arg(name) +
+               detail;
+    if (code == kSqliteCannotOpen || code == kSqlitePermission)
+        return QStringLiteral(
+                   "Nie można otworzyć pliku %1: brak uprawnień do odczytu lub plik "
+                   "jest niedostępny")
+                   .arg(name) +
+               detail;
+    if (sqliteText.contains(QStringLiteral("no such table")) ||
+        sqliteText.contains(QStringLiteral("no such column")))
+        return QStringLiteral("Plik %1 jest uszkodzony: brak tabeli %2 lub jej kolumn")
+                   .arg(name, QString::fromLatin1(kHelpIndexTable)) +
+               detail;
+    return QStringLiteral("Plik %1 jest uszkodzony albo nie ma tabeli %2")
+               .arg(name, QString::fromLatin1(kHelpIndexTable)) +
+           detail;
+}
+
 }  // namespace
 
 HelpIndex::HelpIndex(const std::filesystem::path& file) {
@@ -37,9 +70,7 @@ HelpIndex::HelpIndex(const std::filesystem::path& file) {
     QSqlQuery probe(db);
     if (!db.open() || !probe.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 1")
                                       .arg(columns, QString::fromLatin1(kHelpIndexTable))))
-        failure_ = QStringLiteral("Plik %1 jest uszkodzony albo nie ma tabeli %2 (%3).")
-                       .arg(name, QString::fromLatin1(kHelpIndexTable),
-                            (db.isOpen() ? probe.lastError() : db.lastError()).text());
+        failure_ = failureText(name, db.isOpen() ? probe.lastError() : db.lastError());
 }
 
 HelpIndex::~HelpIndex() {

@@ -1,5 +1,6 @@
-// The program's --trace: a trace that cannot be created or written is shown
-// once in a message, and the run goes on without it.
+// The program's command line: a --trace that cannot be created or written is
+// shown once in a message, and the run goes on without it; a wrong --port is
+// refused in Polish.
 
 #include "app/program_trace.h"
 
@@ -8,7 +9,10 @@
 #include <QCoreApplication>
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "support/child_process.h"
 #include "support/message_recorder.h"
 #include "support/ui_wait.h"
 
@@ -42,6 +46,31 @@ TEST(ProgramTrace, AFailedWriteIsShownOnceFromTheMessageLoop) {
     EXPECT_NE(
         messages.requests[0].text.indexOf(QStringLiteral("/dev/full\n(brak miejsca na dysku)")), -1)
         << messages.requests[0].text.toStdString();
+}
+
+// What the program prints about its command line is Polish.
+TEST(ProgramCommandLine, UnknownPortSettingAndHelpAreInPolish) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* text;
+    } cases[] = {
+        {{"--port", "xyz"},
+         2,
+         "harmodyne: Nieznane ustawienie portu: xyz (usb, usb:OPIS, tty:URZĄDZENIE, "
+         "rfc2217://HOST:PORT, demo, demo:PLIK)\n"},
+        {{"--help"}, 0, "-h, --help                Wyświetl ten opis opcji i zakończ."},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{HARMODYNE_PROGRAM_PATH};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        test::ChildProcess program(argv, test::ChildProcess::Capture::OutputAndErrors);
+        const std::string output = program.readRest();
+        EXPECT_EQ(program.wait(), c.status) << c.args[0];
+        EXPECT_NE(output.find(c.text), std::string::npos) << output;
+        for (const char* english : {"unknown", "Displays", "Write every", "The interface"})
+            EXPECT_EQ(output.find(english), std::string::npos) << output;
+    }
 }
 
 }  // namespace

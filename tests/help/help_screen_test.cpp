@@ -335,8 +335,11 @@ TEST_F(OwnHelpTest, AMissingOrDamagedDatabaseKeepsTheScreenClosed) {
         const char* reason;
     } cases[] = {
         {"missing", {}, "Brak pliku Help.db"},
-        {"not a database", std::string(4096, 'x'), "Plik Help.db jest uszkodzony"},
-        {"empty", std::string(), "Plik Help.db jest uszkodzony"},
+        // The kind of fault in Polish; SQLite's English text only in parentheses.
+        {"not a database", std::string(4096, 'x'),
+         "Plik Help.db jest uszkodzony: nie jest bazą danych SQLite (SQLite: file is not a "
+         "database)."},
+        {"empty", std::string(), "Plik Help.db jest uszkodzony: brak tabeli"},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
