@@ -204,6 +204,13 @@ long peakGrowth(const std::function<void()>& body) {
     return std::max(0L, residentKilobytes("VmHWM") - before);
 }
 
+// A sanitizer's shadow memory and quarantine are no measure of the program's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kMemoryMeasured = false;
+#else
+constexpr bool kMemoryMeasured = true;
+#endif
+
 // A file of short lines is kept in a small multiple of its size: the file of
 // three keys and sixty million blank lines once took 6.9 GB. Files over the
 // 1 MB limit are not read at all; the ones under it, of the shortest lines
@@ -241,8 +248,10 @@ TEST(ConfigFileTest, MemoryStaysASmallMultipleOfTheFileSize) {
                 EXPECT_EQ(config.text().size(), size) << "every line is kept";
             }
         });
-        EXPECT_LE(growth, static_cast<long>(std::min<uintmax_t>(size, 1u << 20) * 48 / 1024))
-            << size << " bytes";
+        if (kMemoryMeasured) {
+            EXPECT_LE(growth, static_cast<long>(std::min<uintmax_t>(size, 1u << 20) * 48 / 1024))
+                << size << " bytes";
+        }
     }
 }
 
