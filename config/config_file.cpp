@@ -40,16 +40,15 @@ bool sameName(std::string_view a, std::string_view b) {
 
 enum class FileRead { Read, Missing, Failed };
 
-// Why a file that is there could not be read.
+// Why a file that is there could not be read: the saving's words where they
+// fit a reading too.
 std::string readFailureReason(int errnum) {
     switch (errnum) {
         case EACCES:
         case EPERM:
-            return "brak uprawnień";
         case EISDIR:
-            return "pod tą nazwą jest folder";
         case EFBIG:
-            return "plik jest za duży";
+            return fileErrorReason(errnum);
         case EIO:
             return "błąd odczytu z nośnika";
         default:
