@@ -366,6 +366,20 @@ void storeFaultDetail(const KwpMessage& answer, FaultDetail& into) {
         decodeValues(answer.data(), kwp2000FaultDetailLayout(answer.data()), into.values));
 }
 
+void storeAdaptation(const KwpMessage& answer, bool overCan, DiagSession& session) {
+    const auto data = answer.data();
+    session.adaptationValueCount = 0;
+    const bool valuesFollow = data.size() > 4 && data[4] == 0x82;
+    // CAN units always put the value there.
+    if ((valuesFollow || overCan) && data.size() > 7)
+        session.adaptationValue = static_cast<uint16_t>(data[6] << 8 | data[7]);
+    if (!valuesFollow) return;
+    if (data.size() > 5) session.adaptationUnitChannel = data[5];
+    if (const auto layout = kwp2000AdaptationLayout(data))
+        session.adaptationValueCount =
+            static_cast<uint8_t>(decodeValues(data, *layout, session.adaptationValues));
+}
+
 std::array<uint8_t, 6> packWorkshopBlock(uint32_t device, uint32_t importer, uint32_t workshop) {
     const uint64_t bits = uint64_t{device & 0x1FFFFFu} << 27 | uint64_t{importer & 0x3FFu} << 17 |
                           (workshop & 0x1FFFFu);

@@ -33,6 +33,9 @@ void storeFunctionList(const KwpMessage& answer, DiagSession& session);
 void storeFaultCodes(const KwpMessage& answer, DiagSession& session);
 // 52: the environment block and the measuring values of one fault.
 void storeFaultDetail(const KwpMessage& answer, FaultDetail& into);
+// 71 BA 01 03: the adaptation value, the channel the unit has selected and
+// the measuring values sent with it.
+void storeAdaptation(const KwpMessage& answer, bool overCan, DiagSession& session);
 
 // The 48-bit workshop block, most significant bit first: device number (21
 // bits), importer number (10 bits), workshop code (17 bits).

@@ -311,17 +311,7 @@ int readAdaptation(LinkPort& port, DiagSession& session) {
         exchange(port, session, {kStartRoutine, kRoutineRead, kRoutineFamily, kAdaptation},
                  kCanReadingLeadMs);
     if (result != 0) return result;
-    const auto data = answerOf(session).data();
-    session.adaptationValueCount = 0;
-    const bool valuesFollow = data.size() > 4 && data[4] == 0x82;
-    // CAN units always put the value there.
-    if ((valuesFollow || overCan(session)) && data.size() > 7)
-        session.adaptationValue = static_cast<uint16_t>(data[6] << 8 | data[7]);
-    if (!valuesFollow) return 0;
-    if (data.size() > 5) session.adaptationUnitChannel = data[5];
-    if (const auto layout = kwp2000AdaptationLayout(data))
-        session.adaptationValueCount =
-            static_cast<uint8_t>(decodeValues(data, *layout, session.adaptationValues));
+    storeAdaptation(answerOf(session), overCan(session), session);
     return 0;
 }
 

@@ -21,6 +21,8 @@ inline void readEveryWay(const KwpMessage& answer) {
     if (session.faultCount > session.faultCodes.size()) std::abort();
     kwp::storeFaultDetail(answer, session.faultDetails[0]);
     if (session.faultDetails[0].valueCount > session.faultDetails[0].values.size()) std::abort();
+    kwp::storeAdaptation(answer, true, session);
+    if (session.adaptationValueCount > session.adaptationValues.size()) std::abort();
 }
 
 }  // namespace hd::fuzz
