@@ -29,7 +29,7 @@ constexpr std::array kClosedAlways{ScreenRole::BlockChoice, ScreenRole::Advanced
 }  // namespace
 
 void closeAllScreens(SessionContext& context) {
-    context.session().request = 0;
+    context.ask(0);
     const ScreenSet& screens = context.screens();
     for (ScreenRole role : kClosedWhenVisible) {
         DispatchTarget* screen = findScreen<DispatchTarget>(screens, role);

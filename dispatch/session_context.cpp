@@ -93,6 +93,48 @@ bool SessionContext::startSessionThread() {
     return false;
 }
 
+void SessionContext::ask(uint16_t request, Answer answer) {
+    writeRequest(request, nullptr, answer);
+}
+
+void SessionContext::ask(uint16_t request, const RequestInputs& inputs, Answer answer) {
+    writeRequest(request, &inputs, answer);
+}
+
+bool SessionContext::ask(ByProtocol request, Answer answer) {
+    return writeRequest(requestFor(request), nullptr, answer);
+}
+
+bool SessionContext::ask(ByProtocol request, const RequestInputs& inputs, Answer answer) {
+    return writeRequest(requestFor(request), &inputs, answer);
+}
+
+// The awaited flag is set before the request is written: the event that
+// answers it clears the flag.
+bool SessionContext::writeRequest(std::optional<uint16_t> code, const RequestInputs* inputs,
+                                  Answer answer) {
+    if (!code) return false;
+    if (answer != Answer::NotAwaited) companions_.awaitingEvent = 1;
+    if (inputs)
+        session_.handOver(*code, *inputs);
+    else
+        session_.request = *code;
+    if (answer == Answer::WaitedFor) waitWhileAwaitingEvent(*this);
+    return true;
+}
+
+std::optional<uint16_t> SessionContext::requestFor(ByProtocol request) const {
+    switch (companions_.protocolKind.load()) {
+        case ProtocolKind::Kw1281:
+            return request.kw1281;
+        case ProtocolKind::Kwp2000KLine:
+        case ProtocolKind::Kwp2000Can:
+            return request.kwp2000;
+        default:
+            return std::nullopt;
+    }
+}
+
 void SessionContext::finishRun() {
     thread_.finishRun();
 }

@@ -217,12 +217,12 @@ void TForm_Autodetekcja::handleEvent(uint8_t code, const EventResults& results) 
         case EvKw1281Faults:
         case EvKw1281FaultsFailed:
             appendReportBlock(results.identification, code == EvKw1281Faults ? &faults : nullptr);
-            sessionContext().session().request = Kw1281EndSession;
+            sessionContext().ask(Kw1281EndSession);
             break;
         case EvFaults:
         case EvFaultsFailed:
             appendReportBlock(results.identification, code == EvFaults ? &faults : nullptr);
-            sessionContext().session().request = Kwp2000EndSession;
+            sessionContext().ask(Kwp2000EndSession);
             break;
         default:
             break;
@@ -234,7 +234,7 @@ void TForm_Autodetekcja::unitAnswered(const ControlUnitIdentification& id, uint1
     unitFound_ = true;
     const bool autotest = mode_ == ScanMode::Autotest;
     if (autotest) faultsAwaited_ = id;
-    sessionContext().session().request = autotest ? faultsRequest : endRequest;
+    sessionContext().ask(autotest ? faultsRequest : endRequest);
 }
 
 // An open report screen shows the report as far as it has been built.

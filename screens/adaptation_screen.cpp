@@ -6,7 +6,6 @@
 #include "config/global_settings.h"
 #include "data/label_files.h"
 #include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
 #include "screens/screen_fields.h"
@@ -43,10 +42,6 @@ std::vector<QRect> groupPanels() {
         panels.push_back(column);
     panels.emplace_back(24, 480, 578, 104);
     return panels;
-}
-
-ProtocolKind protocol() {
-    return sessionContext().companions().protocolKind;
 }
 
 }  // namespace
@@ -152,9 +147,8 @@ void TForm_Adaptacje::B_POWROTClick() {
 }
 
 void TForm_Adaptacje::writeRequest(uint16_t kw1281, uint16_t kwp2000, uint16_t newValue) const {
-    if (const auto request = requestFor(protocol(), kw1281, kwp2000))
-        sessionContext().session().handOver(
-            *request, {.adaptationChannel = channel_, .adaptationNewValue = newValue});
+    sessionContext().ask(ByProtocol{kw1281, kwp2000},
+                         {.adaptationChannel = channel_, .adaptationNewValue = newValue});
 }
 
 void TForm_Adaptacje::forgetTest() {
@@ -179,9 +173,9 @@ void TForm_Adaptacje::B_KANALClick() {
     SessionContext& context = sessionContext();
     // After a refusal the KWP2000 adaptation routine has ended: it starts afresh.
     const auto read =
-        requestFor(protocol(), Kw1281ReadAdaptation,
-                   globalSettings.channelNotSupported != 0 ? Kwp2000StartAdaptation
-                                                           : Kwp2000ChangeAdaptationChannel);
+        context.requestFor({Kw1281ReadAdaptation, globalSettings.channelNotSupported != 0
+                                                      ? Kwp2000StartAdaptation
+                                                      : Kwp2000ChangeAdaptationChannel});
     if (!read) return;
     globalSettings.channelNotSupported = 0;
     forgetTest();
@@ -190,8 +184,7 @@ void TForm_Adaptacje::B_KANALClick() {
     channel_ = static_cast<uint8_t>(std::clamp(E_KANAL->number(channel_), 0, kHighestChannel));
     E_KANAL->setNumber(channel_);
     P_NUMER->setText(QString::number(channel_));
-    postAwaitedRequest(*read, {.adaptationChannel = channel_});
-    waitWhileAwaitingEvent(context);
+    context.ask(*read, {.adaptationChannel = channel_}, Answer::WaitedFor);
     if (!visibleFlag()) return;
     // A new channel: nothing of the one before stays, its descriptions neither.
     resetColumns(kDash);

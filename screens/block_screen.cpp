@@ -4,7 +4,6 @@
 
 #include "config/global_settings.h"
 #include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/block_numbers.h"
 #include "screens/block_recorder.h"
@@ -32,39 +31,23 @@ constexpr ControlPlacement kRecord{496, 530, 120, 36, 10};
 
 // The requests that start the reading of a mode and change its block.
 struct ReadingRequests {
-    uint16_t start;
-    uint16_t change;
+    ByProtocol start;
+    ByProtocol change;
 };
 
-ReadingRequests readingRequests(BlockMode mode, ProtocolKind protocol) {
-    const bool kw1281 = protocol == ProtocolKind::Kw1281;
+ReadingRequests readingRequests(BlockMode mode) {
     if (mode == BlockMode::MeasuringValues)
-        return kw1281 ? ReadingRequests{Kw1281ReadBlock, Kw1281StartBlock}
-                      : ReadingRequests{Kwp2000ReadBlock, Kwp2000StartBlock};
-    return kw1281 ? ReadingRequests{Kw1281ReadBasicSetting, Kw1281StartBasicSetting}
-                  : ReadingRequests{Kwp2000StartBasicSetting, Kwp2000RestartBasicSetting};
+        return {{Kw1281ReadBlock, Kwp2000ReadBlock}, {Kw1281StartBlock, Kwp2000StartBlock}};
+    return {{Kw1281ReadBasicSetting, Kwp2000StartBasicSetting},
+            {Kw1281StartBasicSetting, Kwp2000RestartBasicSetting}};
 }
 
-bool connected(ProtocolKind protocol) {
-    return protocol == ProtocolKind::Kw1281 || protocol == ProtocolKind::Kwp2000KLine ||
-           protocol == ProtocolKind::Kwp2000Can;
-}
-
-// Writes blockRequest byte 1 for the block asked for, by the protocol.
+// Writes blockRequest byte 1 for the block asked for, by the protocol;
+// nothing without a connection.
 void fillSentBlock(SessionContext& context) {
     DiagSession& session = context.session();
     if (const auto sent = sentBlockNumber(context.companions().protocolKind, session.blockNumber))
         session.blockRequest[1] = *sent;
-}
-
-// Writes the request and runs the event loop until the next event; nothing
-// without a connection.
-void writeAndWait(uint16_t request) {
-    SessionContext& context = sessionContext();
-    if (!connected(context.companions().protocolKind)) return;
-    context.companions().awaitingEvent = 1;
-    context.session().request = request;
-    waitWhileAwaitingEvent(context);
 }
 
 }  // namespace
@@ -224,20 +207,19 @@ void BlockScreen::E_BLOKChange() {
 
 void BlockScreen::startReading() {
     SessionContext& context = sessionContext();
-    if (!connected(protocol())) return;
     fillSentBlock(context);
-    context.session().request = readingRequests(mode_, protocol()).start;
+    context.ask(readingRequests(mode_).start);
 }
 
 bool BlockScreen::requestBlock() {
     SessionContext& context = sessionContext();
     fillSentBlock(context);
-    const ReadingRequests requests = readingRequests(mode_, protocol());
+    const ReadingRequests requests = readingRequests(mode_);
     // After a refusal the reading loop has ended: it starts afresh.
     const bool afresh = globalSettings.channelNotSupported != 0;
     globalSettings.channelNotSupported = 0;
     B_PARAM_NASTAWY->setEnabled(true);
-    writeAndWait(afresh ? requests.start : requests.change);
+    context.ask(afresh ? requests.start : requests.change, Answer::WaitedFor);
     if (!visibleFlag()) return false;
     blockRecorder().beginBlock(sessionContext().session().blockNumber);
     return true;
@@ -262,8 +244,9 @@ void BlockScreen::switchMode(BlockMode mode, uint16_t kw1281, uint16_t kwp2000) 
 }
 
 void BlockScreen::requestAndWait(uint16_t kw1281, uint16_t kwp2000) {
-    fillSentBlock(sessionContext());
-    writeAndWait(protocol() == ProtocolKind::Kw1281 ? kw1281 : kwp2000);
+    SessionContext& context = sessionContext();
+    fillSentBlock(context);
+    context.ask(ByProtocol{kw1281, kwp2000}, Answer::WaitedFor);
 }
 
 bool BlockScreen::confirmBasicSettings() {
@@ -302,8 +285,7 @@ void BlockScreen::FormClose() {
     CloseTimer->stop();
     // The reading goes on while the other block screen is shown.
     if (otherScreenShown()) return;
-    if (const auto leave = requestFor(protocol(), Kw1281Idle, kwp2000LeaveRequest()))
-        sessionContext().session().request = *leave;
+    sessionContext().ask(ByProtocol{Kw1281Idle, kwp2000LeaveRequest()});
 }
 
 }  // namespace hd

@@ -148,7 +148,7 @@ void TForm_Kodowanie2::B_KODOWANIEClick() {
     coding.workshopCode = E_WSC->number();
     coding.importer = static_cast<uint16_t>(E_IMPORTER->number());
     coding.deviceNumber = E_NRURZ->number();
-    postAwaitedRequest(Kwp2000WriteCoding, {.coding = coding});
+    sessionContext().ask(Kwp2000WriteCoding, {.coding = coding}, Answer::Awaited);
 }
 
 void TForm_Kodowanie2::B_POMOCNIKClick() {

@@ -91,8 +91,10 @@ void TForm_Kodowanie::B_POWROTClick() {
 // identification that the function menu shows.
 void TForm_Kodowanie::B_KODOWANIEClick() {
     if (!allFilled({E_KODOWANIE, E_WSC})) return;
-    postAwaitedRequest(Kw1281WriteCoding, {.coding = {.value = E_KODOWANIE->number(),
-                                                      .workshopCode = E_WSC->number()}});
+    sessionContext().ask(
+        Kw1281WriteCoding,
+        {.coding = {.value = E_KODOWANIE->number(), .workshopCode = E_WSC->number()}},
+        Answer::Awaited);
 }
 
 }  // namespace hd

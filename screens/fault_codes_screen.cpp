@@ -109,9 +109,7 @@ void TForm_Kody::B_KASUJClick() {
 void TForm_Kody::startRequest(uint16_t kw1281, uint16_t kwp2000) {
     setDetailsAvailable(false);
     M_KODY->clear();
-    SessionContext& context = sessionContext();
-    if (const auto request = requestFor(context.companions().protocolKind, kw1281, kwp2000))
-        context.session().request = *request;
+    sessionContext().ask(ByProtocol{kw1281, kwp2000});
 }
 
 void TForm_Kody::setDetailsAvailable(bool available) {

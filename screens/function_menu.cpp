@@ -203,13 +203,12 @@ void TForm_Polacz::B_POWROTClick() {
 
 void TForm_Polacz::FormClose() {
     SessionContext& context = sessionContext();
-    const std::optional<uint16_t> end =
-        requestFor(context.companions().protocolKind, Kw1281EndSession, Kwp2000EndSession);
+    const std::optional<uint16_t> end = context.requestFor({Kw1281EndSession, Kwp2000EndSession});
     // The thread's follow-up codes (while it still reads the identification,
     // say) may replace the request: it is written again until the run ends.
     waitOnEventLoop([&] {
         if (context.companions().sessionThreadDone == 1) return true;
-        if (end && context.session().request != *end) context.session().request = *end;
+        if (end && context.session().request != *end) context.ask(*end);
         return false;
     });
     // A run still connecting has not cleared the done flag yet: it is asked to
@@ -263,10 +262,7 @@ void TForm_Polacz::openBlockChoice(BlockChoiceMode mode) {
 void TForm_Polacz::B_PODST1Click() {
     for (QLabel* field : {P_IDENT, P_KODOWANIE, P_WSC, P_KOMPONENT, P_DODATK1, P_DODATK2})
         field->clear();
-    SessionContext& context = sessionContext();
-    if (const auto identify =
-            requestFor(context.companions().protocolKind, Kw1281Reidentify, Kwp2000Identify))
-        context.session().request = *identify;
+    sessionContext().ask(ByProtocol{Kw1281Reidentify, Kwp2000Identify});
 }
 
 void TForm_Polacz::B_PODST5Click() {
@@ -275,7 +271,7 @@ void TForm_Polacz::B_PODST5Click() {
         findScreen<IdentificationTextTarget>(context.screens(), ScreenRole::AdvancedIdentification);
     if (!screen) return;
     screen->prepareForUnit();
-    context.session().request = Kwp2000ReadExtendedIdentification;
+    context.ask(Kwp2000ReadExtendedIdentification);
     openFunction(ScreenRole::AdvancedIdentification);
 }
 

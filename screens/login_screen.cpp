@@ -28,10 +28,7 @@ constexpr ControlPlacement kBack{630, 186, 150, 44, 16};
 }  // namespace
 
 void sendLogin(uint16_t login) {
-    SessionContext& context = sessionContext();
-    const auto request = requestFor(context.companions().protocolKind, Kw1281Login, Kwp2000Login);
-    if (!request) return;
-    context.session().handOver(*request, {.loginCode = login});
+    sessionContext().ask(ByProtocol{Kw1281Login, Kwp2000Login}, {.loginCode = login});
 }
 
 TForm_Logowanie::TForm_Logowanie()

@@ -6,7 +6,6 @@
 #include "config/file_locations.h"
 #include "data/fault_texts.h"
 #include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
 #include "screens/screen_fields.h"
@@ -118,7 +117,7 @@ void TForm_TestyElementow2::FormClose() {
 void TForm_TestyElementow2::B_POWROTClick() {
     SessionContext& context = sessionContext();
     context.companions().awaitingEvent = 0;
-    context.session().request = Kwp2000StopOutputTests;
+    context.ask(Kwp2000StopOutputTests);
     allowClose();
     close();
 }
@@ -169,8 +168,7 @@ void TForm_TestyElementow2::B_TESTClick() {
 // would write over it, so the button waits for the session's answer.
 void TForm_TestyElementow2::askAndWait(uint16_t request, const RequestInputs& inputs) {
     B_TEST->setEnabled(false);
-    postAwaitedRequest(request, inputs);
-    waitWhileAwaitingEvent(sessionContext());
+    sessionContext().ask(request, inputs, Answer::WaitedFor);
     if (!visibleFlag() || ended_) return;
     B_TEST->setEnabled(sequential_ || B_TEST->text() == kStop || chosenElement_.has_value());
 }

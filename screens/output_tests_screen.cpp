@@ -64,7 +64,7 @@ void TForm_TestElementow::FormShow() {
 
 // The session goes back to its keep-alive.
 void TForm_TestElementow::FormClose() {
-    sessionContext().session().request = Kw1281Idle;
+    sessionContext().ask(Kw1281Idle);
     setVisibleFlag(false);
 }
 
@@ -75,7 +75,7 @@ void TForm_TestElementow::B_POWROTClick() {
 
 void TForm_TestElementow::B_TESTClick() {
     B_TEST->setText(kNext);
-    postAwaitedRequest(Kw1281OutputTest);
+    sessionContext().ask(Kw1281OutputTest, Answer::Awaited);
 }
 
 void TForm_TestElementow::handleEvent(uint8_t code, const EventResults& results) {

@@ -83,10 +83,7 @@ void TForm_KodGotowosci::applyLayout() {
 void TForm_KodGotowosci::FormShow() {
     setVisibleFlag(true);
     applyLayout();
-    SessionContext& context = sessionContext();
-    if (const auto request = requestFor(context.companions().protocolKind, Kw1281ReadReadiness,
-                                        Kwp2000ReadReadiness))
-        context.session().request = *request;
+    sessionContext().ask(ByProtocol{Kw1281ReadReadiness, Kwp2000ReadReadiness});
     for (QLabel* result : P_RESULT)
         result->clear();
     Label_Kod->clear();

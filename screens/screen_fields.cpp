@@ -121,36 +121,12 @@ const ControlUnitIdentification& menuIdentification() {
     return menu ? menu->unitIdentification() : none;
 }
 
-std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000) {
-    switch (protocol) {
-        case ProtocolKind::Kw1281:
-            return kw1281;
-        case ProtocolKind::Kwp2000KLine:
-        case ProtocolKind::Kwp2000Can:
-            return kwp2000;
-        default:
-            return std::nullopt;
-    }
-}
-
 void openVehicleDataDialog(ReportMode mode) {
     const ScreenSet& screens = sessionContext().screens();
     auto* dialog = findScreen<VehicleDataTarget>(screens, ScreenRole::VehicleData);
     if (!dialog) return;
     dialog->setReportMode(mode);
     showModalAndWait(*screens.find(ScreenRole::VehicleData));
-}
-
-void postAwaitedRequest(uint16_t request) {
-    SessionContext& context = sessionContext();
-    context.companions().awaitingEvent = 1;
-    context.session().request = request;
-}
-
-void postAwaitedRequest(uint16_t request, const RequestInputs& inputs) {
-    SessionContext& context = sessionContext();
-    context.companions().awaitingEvent = 1;
-    context.session().handOver(request, inputs);
 }
 
 }  // namespace hd

@@ -1,13 +1,12 @@
 #pragma once
 // What the diagnostic screens share: their colours, the places of the unit's
-// identification fields and of the back button in the 800 x 600 design, the
-// captioned white value fields, and the request of the protocol in use.
+// identification fields and of the back button in the 800 x 600 design, and
+// the captioned white value fields.
 
 #include <QColor>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <cstdint>
-#include <optional>
 
 #include "dispatch/dispatch_targets.h"
 #include "record/diag_session.h"
@@ -70,16 +69,8 @@ protected:
 // latest identification event; empty without a menu.
 const ControlUnitIdentification& menuIdentification();
 
-// The request of the protocol family in use; nothing before a connection.
-std::optional<uint16_t> requestFor(ProtocolKind protocol, uint16_t kw1281, uint16_t kwp2000);
-
 // The vehicle data dialog of the printout, modal, until it has closed; the
 // report takes its lines from the screen that opened it.
 void openVehicleDataDialog(ReportMode mode);
-
-// Writes a request whose answer the screen waits for: awaitingEvent is set first.
-void postAwaitedRequest(uint16_t request);
-// The same, with the inputs the request is served with.
-void postAwaitedRequest(uint16_t request, const RequestInputs& inputs);
 
 }  // namespace hd

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "dispatch/dispatch_actions.h"
-#include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
 #include "screens/screen_fields.h"
@@ -90,16 +89,14 @@ void TForm_PojOdczyt::B_KANALClick() {
     // Only KW1281 units read single channels.
     if (context.companions().protocolKind != ProtocolKind::Kw1281) return;
     context.session().singleReadingChannel = static_cast<uint8_t>(E_KANAL->number(0));
-    context.companions().awaitingEvent = 1;
-    context.session().request = Kw1281SingleReading;
     reading_ = true;
-    waitWhileAwaitingEvent(context);
+    context.ask(Kw1281SingleReading, Answer::WaitedFor);
     // The new channel's chart starts with the samples that follow.
     clearReading();
 }
 
 void TForm_PojOdczyt::restartAfterResume() {
-    if (reading_) sessionContext().session().request = Kw1281SingleReading;
+    if (reading_) sessionContext().ask(Kw1281SingleReading);
 }
 
 void TForm_PojOdczyt::handleEvent(uint8_t code, const EventResults& results) {
@@ -128,9 +125,7 @@ void TForm_PojOdczyt::B_POWROTClick() {
 void TForm_PojOdczyt::FormClose() {
     setVisibleFlag(false);
     reading_ = false;
-    SessionContext& context = sessionContext();
-    if (const auto leave = requestFor(context.companions().protocolKind, Kw1281Idle, Kwp2000Idle))
-        context.session().request = *leave;
+    sessionContext().ask(ByProtocol{Kw1281Idle, Kwp2000Idle});
 }
 
 }  // namespace hd

@@ -232,7 +232,7 @@ void TForm_Slow::FormClose() {
         SessionContext& context = sessionContext();
         closing_ = true;
         Label8->show();
-        context.session().request = SlowStop;
+        context.ask(SlowStop);
         context.companions().sessionThreadDone = 0;
         waitForSessionThreadDone(context);
         closing_ = false;
@@ -259,13 +259,13 @@ QString TForm_Slow::startCaption() const {
 }
 
 void TForm_Slow::B_CZYTAJClick() {
-    DiagSession& session = sessionContext().session();
+    SessionContext& context = sessionContext();
     if (B_CZYTAJ->text() == startCaption()) {
-        session.request = clearing() ? SlowClearCodes : SlowReadStart;
+        context.ask(clearing() ? SlowClearCodes : SlowReadStart);
         M_KODY->clear();
         Label7->setText(kCountHeading);
     } else {
-        session.request = SlowReadCodes;
+        context.ask(SlowReadCodes);
     }
     L_AKCJA->clear();
     resetDigits();
@@ -289,7 +289,7 @@ void TForm_Slow::instructionAnswered(bool ok) {
         setControlsEnabled(true);
         return;
     }
-    sessionContext().session().request = SlowReadCodes;
+    sessionContext().ask(SlowReadCodes);
     startStep(false);
 }
 
