@@ -46,7 +46,7 @@ IdentificationTextTarget* reportScreen() {
 }  // namespace
 
 TForm_Autodetekcja::TForm_Autodetekcja()
-    : ScanPage(Number::Page1, QStringLiteral("Form_Autodetekcja")), B_NAST(pageButton) {
+    : BackButtonScreen(Number::Page1, QStringLiteral("Form_Autodetekcja")), B_NAST(pageButton) {
     connect(B_SZUKAJ, &QAbstractButton::clicked, this, &TForm_Autodetekcja::B_SZUKAJClick);
     connect(B_ZAZNACZ, &QAbstractButton::clicked, this, &TForm_Autodetekcja::B_ZAZNACZClick);
     connect(B_RAPORT, &QAbstractButton::clicked, this, &TForm_Autodetekcja::B_RAPORTClick);
@@ -247,7 +247,7 @@ void TForm_Autodetekcja::appendReportBlock(const ControlUnitIdentification& id,
 }
 
 TForm_Autodetekcja2::TForm_Autodetekcja2()
-    : ScanPage(Number::Page2, QStringLiteral("Form_Autodetekcja2")), B_POPRZ(pageButton) {
+    : BackButtonScreen(Number::Page2, QStringLiteral("Form_Autodetekcja2")), B_POPRZ(pageButton) {
     connect(B_POPRZ, &QAbstractButton::clicked, this, &TForm_Autodetekcja2::B_POPRZClick);
     connect(B_POWROT, &QAbstractButton::clicked, this, &TForm_Autodetekcja2::B_POWROTClick);
     connect(B_SZUKAJ, &QAbstractButton::clicked, this,
@@ -267,10 +267,6 @@ void TForm_Autodetekcja2::pressOnFirstPage(ShapeButton* ScanPage::*button) const
 void TForm_Autodetekcja2::FormShow() {
     setVisibleFlag(true);
     applyLayout();
-}
-
-void TForm_Autodetekcja2::FormClose() {
-    setVisibleFlag(false);
 }
 
 void TForm_Autodetekcja2::B_POPRZClick() {

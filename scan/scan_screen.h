@@ -13,12 +13,13 @@
 #include "data/fault_texts.h"
 #include "dispatch/dispatch_targets.h"
 #include "scan/scan_page.h"
+#include "screens/returning_screen.h"
 
 namespace hd {
 
 class TForm_Autodetekcja2;
 
-class TForm_Autodetekcja : public ScanPage, public ScanTarget {
+class TForm_Autodetekcja : public BackButtonScreen<ScanTarget, ScanPage> {
 public:
     TForm_Autodetekcja();
 
@@ -31,7 +32,6 @@ public:
 
     // ScanTarget
     void setScanMode(ScanMode mode) override { mode_ = mode; }
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
 
 protected:
@@ -43,7 +43,7 @@ private:
     void B_ZAZNACZClick();
     void B_RAPORTClick();
     void B_NASTClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
 
     TForm_Autodetekcja2* secondPage() const;
     std::vector<ScanPage*> pages();
@@ -71,23 +71,20 @@ private:
     FaultReportLines reportLines_;
 };
 
-class TForm_Autodetekcja2 : public ScanPage, public DispatchTarget {
+class TForm_Autodetekcja2 : public BackButtonScreen<DispatchTarget, ScanPage> {
 public:
     TForm_Autodetekcja2();
 
     ShapeButton* B_POPRZ;
 
-    // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     // "Poprzednia strona": back to page 1, beneath.
     void B_POPRZClick();
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     // The same button of page 1, pressed.
     void pressOnFirstPage(ShapeButton* ScanPage::*button) const;
 };

@@ -135,15 +135,14 @@ void TForm_Adaptacje::FormShow() {
 }
 
 void TForm_Adaptacje::FormClose() {
-    setVisibleFlag(false);
+    ReturningScreen::FormClose();
     writeRequest(Kw1281Idle, Kwp2000StopAdaptation);
 }
 
 void TForm_Adaptacje::B_POWROTClick() {
     // A channel change still waiting for its event gives up.
     sessionContext().companions().awaitingEvent = 0;
-    allowClose();
-    close();
+    ReturningScreen::B_POWROTClick();
 }
 
 void TForm_Adaptacje::writeRequest(uint16_t kw1281, uint16_t kwp2000, uint16_t newValue) const {

@@ -78,7 +78,7 @@ BlockScreen* findBlockScreen(ScreenRole role) {
 
 BlockScreen::BlockScreen(const QString& objectName, const QString& title, ScreenRole otherScreen,
                          int entryFallback)
-    : FullScreen(objectName, title),
+    : BackButtonScreen(objectName, title),
       L_PARAM_NAST(makePlate(QStringLiteral("L_PARAM_NAST"), Panel)),
       L_BLOK(makeCaption("L_BLOK", {}, Panel)),
       E_BLOK(new NumberEntry(QStringLiteral("E_BLOK"), Panel)),
@@ -271,8 +271,7 @@ void BlockScreen::B_POWROTClick() {
     // A "Przejdź do bloku" still waiting for its event gives up.
     sessionContext().companions().awaitingEvent = 0;
     blockRecorder().stop();
-    allowClose();
-    close();
+    BackButtonScreen::B_POWROTClick();
 }
 
 void BlockScreen::closeFromTimer() {
@@ -281,7 +280,7 @@ void BlockScreen::closeFromTimer() {
 }
 
 void BlockScreen::FormClose() {
-    setVisibleFlag(false);
+    BackButtonScreen::FormClose();
     CloseTimer->stop();
     // The reading goes on while the other block screen is shown.
     if (otherScreenShown()) return;

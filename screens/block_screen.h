@@ -11,8 +11,8 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "record/session_codes.h"
-#include "screens/full_screen.h"
 #include "screens/number_entry.h"
+#include "screens/returning_screen.h"
 #include "shell/activity_light.h"
 #include "shell/screen_set.h"
 #include "shell/shape_button.h"
@@ -22,7 +22,7 @@ namespace hd {
 // The screens' tag.
 enum class BlockMode { BasicSettings = 0, MeasuringValues = 1 };
 
-class BlockScreen : public FullScreen, public DispatchTarget {
+class BlockScreen : public BackButtonScreen<> {
 public:
     QLabel* L_PARAM_NAST;
     QLabel* L_BLOK;
@@ -44,7 +44,6 @@ public:
     void setMode(BlockMode mode);
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
     // The reading starts again on the new link, of the block and mode shown.
     void restartAfterResume() override { startReading(); }
@@ -104,7 +103,7 @@ protected:
     void FormClose() override;
 
 private:
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void B_ZAPISUJClick();
     void E_BLOKChange();
     void closeFromTimer();

@@ -50,7 +50,7 @@ ControlPlacement rangeBeneath(const ControlPlacement& entry) {
 }  // namespace
 
 TForm_Kodowanie2::TForm_Kodowanie2()
-    : FullScreen(QStringLiteral("Form_Kodowanie2"), QStringLiteral("Kodowanie")),
+    : BackButtonScreen(QStringLiteral("Form_Kodowanie2"), QStringLiteral("Kodowanie")),
       UnitHeader(Panel),
       E_KODOWANIE(new CodingEntry(QStringLiteral("E_KODOWANIE"), Panel)),
       E_WSC(new CodingEntry(QStringLiteral("E_WSC"), Panel)),
@@ -113,15 +113,6 @@ void TForm_Kodowanie2::FormShow() {
     E_IMPORTER->setText(QString::fromStdString(id.importer));
     E_NRURZ->setText(QString::fromStdString(id.deviceNumber));
     E_KODOWANIE->setFocus();
-}
-
-void TForm_Kodowanie2::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_Kodowanie2::B_POWROTClick() {
-    allowClose();
-    close();
 }
 
 // The unit's verdict comes as an event with its message.

@@ -10,13 +10,13 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "screens/coding_entry.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "screens/screen_fields.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_Kodowanie2 : public FullScreen, public DispatchTarget, public UnitHeader {
+class TForm_Kodowanie2 : public BackButtonScreen<>, public UnitHeader {
 public:
     TForm_Kodowanie2();
 
@@ -33,17 +33,14 @@ public:
     ShapeButton* B_POWROT;
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void B_KODOWANIEClick();
     void B_POMOCNIKClick();
-    void B_POWROTClick();
     void applyLayout();
     std::array<CodingEntry*, 4> entries() const {
         return {E_KODOWANIE, E_WSC, E_IMPORTER, E_NRURZ};

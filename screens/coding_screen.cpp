@@ -36,7 +36,7 @@ constexpr std::array kNoteRows{0, 1, 2, 4, 5};
 }  // namespace
 
 TForm_Kodowanie::TForm_Kodowanie()
-    : FullScreen(QStringLiteral("Form_Kodowanie"), QStringLiteral("Kodowanie")),
+    : BackButtonScreen(QStringLiteral("Form_Kodowanie"), QStringLiteral("Kodowanie")),
       Label1(makeCaption("Label1", QStringLiteral("Kodowanie"), Panel)),
       E_KODOWANIE(new CodingEntry(QStringLiteral("E_KODOWANIE"), Panel)),
       Label2(makeCaption("Label2", QStringLiteral("WSC"), Panel)),
@@ -76,15 +76,6 @@ void TForm_Kodowanie::FormShow() {
     E_KODOWANIE->setText(QString::number(id.codingValue));
     E_WSC->setText(QString::number(id.workshopCodeValue));
     E_KODOWANIE->setFocus();
-}
-
-void TForm_Kodowanie::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_Kodowanie::B_POWROTClick() {
-    allowClose();
-    close();
 }
 
 // The unit's verdict comes as an event: its message, and on acceptance the

@@ -8,12 +8,12 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "screens/coding_entry.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_Kodowanie : public FullScreen, public DispatchTarget {
+class TForm_Kodowanie : public BackButtonScreen<> {
 public:
     TForm_Kodowanie();
 
@@ -25,16 +25,11 @@ public:
     ShapeButton* B_KODOWANIE;
     ShapeButton* B_POWROT;
 
-    // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
-
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void B_KODOWANIEClick();
-    void B_POWROTClick();
     void applyLayout();
 };
 

@@ -89,15 +89,6 @@ void TForm_Kody::FormShow() {
     B_CZYTAJClick();
 }
 
-void TForm_Kody::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_Kody::B_POWROTClick() {
-    allowClose();
-    close();
-}
-
 void TForm_Kody::B_CZYTAJClick() {
     startRequest(Kw1281ReadFaultCodes, Kwp2000ReadFaultCodes);
 }

@@ -39,12 +39,10 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void B_CZYTAJClick();
     void B_KASUJClick();
-    void B_POWROTClick() override;
     void CB_SZCZEGOLYClick();
     // Empties the list and turns the detailed view off, then writes the request.
     void startRequest(uint16_t kw1281, uint16_t kwp2000);

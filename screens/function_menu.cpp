@@ -50,7 +50,7 @@ ShapeButton* functionButton(const char* name, const QString& text, QWidget* pane
 }  // namespace
 
 TForm_Polacz::TForm_Polacz()
-    : FullScreen(QStringLiteral("Form_Polacz"), QStringLiteral("Funkcje sterownika")),
+    : BackButtonScreen(QStringLiteral("Form_Polacz"), QStringLiteral("Funkcje sterownika")),
       SC_STATUS(new ActivityLight(QStringLiteral("SC_STATUS"), Panel)),
       L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"),
                              QStringLiteral("INFORMACJE O STEROWNIKU"), Panel,

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 
@@ -16,7 +16,7 @@ namespace hd {
 
 enum class ScreenRole;
 
-class TForm_Polacz : public FullScreen, public FunctionMenuTarget {
+class TForm_Polacz : public BackButtonScreen<FunctionMenuTarget> {
 public:
     TForm_Polacz();
 
@@ -55,7 +55,6 @@ public:
     int backPresses() const { return backPresses_; }
 
     // FunctionMenuTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     ActivityLight* activityLight() override { return SC_STATUS; }
     void setProtocolText(const QString& text) override { L_PROTOKOL->setText(text); }
     void setPanelText(MenuPanel panel, const QString& text) override;
@@ -71,7 +70,7 @@ protected:
     void FormClose() override;
 
 private:
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void B_PODST1Click();
     void B_PODST5Click();
     void B_ZAAWANS1Click();

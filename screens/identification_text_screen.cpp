@@ -43,8 +43,8 @@ QString withTextSuffix(const QString& path) {
 }  // namespace
 
 TForm_ZaawansowanaId::TForm_ZaawansowanaId()
-    : FullScreen(QStringLiteral("Form_ZaawansowanaId"),
-                 QStringLiteral("Zaawansowane informacje o sterowniku")),
+    : BackButtonScreen(QStringLiteral("Form_ZaawansowanaId"),
+                       QStringLiteral("Zaawansowane informacje o sterowniku")),
       L_INFORMACJE(makeLabel(QStringLiteral("L_INFORMACJE"), titleOf(UnitInformation), Panel,
                              {.colour = kHeadingColour})),
       M_INFO(makeTextPage("M_INFO", Panel)),
@@ -81,15 +81,6 @@ void TForm_ZaawansowanaId::FormShow() {
     applyLayout();
     L_INFORMACJE->setText(titleOf(tag_));
     SC_STATUS->setEndColour(sessionContext().mainForm().activityGrey);
-}
-
-void TForm_ZaawansowanaId::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_ZaawansowanaId::B_POWROTClick() {
-    allowClose();
-    close();
 }
 
 void TForm_ZaawansowanaId::handleEvent(uint8_t code, const EventResults& results) {

@@ -7,13 +7,13 @@
 #include <QStringList>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/returning_screen.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_ZaawansowanaId : public FullScreen, public IdentificationTextTarget {
+class TForm_ZaawansowanaId : public BackButtonScreen<IdentificationTextTarget> {
 public:
     enum Tag { ScanReport = 0, UnitInformation = 1 };
 
@@ -31,17 +31,14 @@ public:
     // IdentificationTextTarget
     void prepareForUnit() override;
     void prepareForScanReport(const QStringList& lines) override;
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
     ActivityLight* activityLight() override { return SC_STATUS; }
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void B_ZAPISZClick();
-    void B_POWROTClick();
     void applyLayout();
 
     int tag_ = UnitInformation;

@@ -32,7 +32,7 @@ void sendLogin(uint16_t login) {
 }
 
 TForm_Logowanie::TForm_Logowanie()
-    : FullScreen(QStringLiteral("Form_Logowanie"), QStringLiteral("Logowanie")),
+    : BackButtonScreen(QStringLiteral("Form_Logowanie"), QStringLiteral("Logowanie")),
       Label1(makeLabel(QStringLiteral("Label1"),
                        QStringLiteral("Większość sterowników akceptuje tylko jedną próbę wpisania "
                                       "numeru login. Jeżeli próba ta zakończy się"),
@@ -80,15 +80,6 @@ void TForm_Logowanie::FormShow() {
     applyLayout();
     E_LOGIN->clear();
     E_LOGIN->setFocus();
-}
-
-void TForm_Logowanie::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_Logowanie::B_POWROTClick() {
-    allowClose();
-    close();
 }
 
 void TForm_Logowanie::B_LOGUJClick() {

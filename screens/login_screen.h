@@ -6,13 +6,13 @@
 #include <QLabel>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
 #include "screens/number_entry.h"
+#include "screens/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_Logowanie : public FullScreen, public DispatchTarget {
+class TForm_Logowanie : public BackButtonScreen<> {
 public:
     TForm_Logowanie();
 
@@ -26,17 +26,12 @@ public:
     QLabel* Label5;  // the range of the login
     ShapeButton* B_POWROT;
 
-    // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
-
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
     void applyLayout();
     void B_LOGUJClick();
-    void B_POWROTClick();
 };
 
 // Stores the login number and writes the login request of the protocol in use.

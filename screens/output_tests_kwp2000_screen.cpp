@@ -111,15 +111,14 @@ void TForm_TestyElementow2::prepareSelectiveTest(const QString& partNumber) {
 
 void TForm_TestyElementow2::FormClose() {
     selection_ = {};
-    setVisibleFlag(false);
+    ReturningScreen::FormClose();
 }
 
 void TForm_TestyElementow2::B_POWROTClick() {
     SessionContext& context = sessionContext();
     context.companions().awaitingEvent = 0;
     context.ask(Kwp2000StopOutputTests);
-    allowClose();
-    close();
+    ReturningScreen::B_POWROTClick();
 }
 
 // "Wykonaj" starts only the element the list shows: a cleared list disables it.

@@ -68,11 +68,6 @@ void TForm_TestElementow::FormClose() {
     setVisibleFlag(false);
 }
 
-void TForm_TestElementow::B_POWROTClick() {
-    allowClose();
-    close();
-}
-
 void TForm_TestElementow::B_TESTClick() {
     B_TEST->setText(kNext);
     sessionContext().ask(Kw1281OutputTest, Answer::Awaited);

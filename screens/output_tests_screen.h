@@ -30,7 +30,6 @@ protected:
 
 private:
     void B_TESTClick();
-    void B_POWROTClick() override;
     void applyLayout();
     void showLine(const QString& text);
 };

@@ -89,15 +89,6 @@ void TForm_KodGotowosci::FormShow() {
     Label_Kod->clear();
 }
 
-void TForm_KodGotowosci::FormClose() {
-    setVisibleFlag(false);
-}
-
-void TForm_KodGotowosci::B_POWROTClick() {
-    allowClose();
-    close();
-}
-
 // Each row is coloured by its bit of the code, not by its wording: a CAN unit
 // words a failed test "Usterka lub test przerwany".
 void TForm_KodGotowosci::handleEvent(uint8_t code, const EventResults& results) {

@@ -26,10 +26,8 @@ public:
 
 protected:
     void FormShow() override;
-    void FormClose() override;
 
 private:
-    void B_POWROTClick() override;
     void applyLayout();
 };
 

@@ -31,7 +31,7 @@ constexpr int kChartLabelFont = 7;
 }  // namespace
 
 TForm_PojOdczyt::TForm_PojOdczyt()
-    : FullScreen(QStringLiteral("Form_PojOdczyt"), QStringLiteral("Pojedyńczy odczyt")),
+    : BackButtonScreen(QStringLiteral("Form_PojOdczyt"), QStringLiteral("Pojedyńczy odczyt")),
       L_KANAL(makeCaption("L_KANAL", QStringLiteral("Numer kanału"), Panel)),
       E_KANAL(new NumberEntry(QStringLiteral("E_KANAL"), Panel)),
       B_UP(new ShapeButton(QStringLiteral("B_UP"), {}, Panel)),
@@ -118,12 +118,11 @@ void TForm_PojOdczyt::handleEvent(uint8_t code, const EventResults& results) {
 
 void TForm_PojOdczyt::B_POWROTClick() {
     sessionContext().companions().awaitingEvent = 0;
-    allowClose();
-    close();
+    BackButtonScreen::B_POWROTClick();
 }
 
 void TForm_PojOdczyt::FormClose() {
-    setVisibleFlag(false);
+    BackButtonScreen::FormClose();
     reading_ = false;
     sessionContext().ask(ByProtocol{Kw1281Idle, Kwp2000Idle});
 }

@@ -6,14 +6,14 @@
 #include <QLabel>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
 #include "screens/number_entry.h"
+#include "screens/returning_screen.h"
 #include "screens/value_chart.h"
 #include "shell/shape_button.h"
 
 namespace hd {
 
-class TForm_PojOdczyt : public FullScreen, public DispatchTarget {
+class TForm_PojOdczyt : public BackButtonScreen<> {
 public:
     TForm_PojOdczyt();
 
@@ -29,7 +29,6 @@ public:
     int sampleCounter() const { return samples_; }
 
     // DispatchTarget
-    void pressLeaveButton() override { B_POWROTClick(); }
     void handleEvent(uint8_t code, const EventResults& results) override;
     void restartAfterResume() override;
 
@@ -39,7 +38,7 @@ protected:
 
 private:
     void B_KANALClick();
-    void B_POWROTClick();
+    void B_POWROTClick() override;
     void stepChannel(int by);
     void applyLayout();
     void clearReading();
