@@ -371,7 +371,4 @@ constexpr std::optional<Announces> announcement(uint8_t code) {
     return std::nullopt;
 }
 
-// The event's name for logs and the command line; "?" for a code without a name.
-const char* sessionEventName(uint8_t code);
-
 }  // namespace hd
