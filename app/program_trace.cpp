@@ -27,6 +27,7 @@ std::unique_ptr<ByteTrace> openProgramTrace(const std::string& path) {
         showTraceFailure(path, openError);
         return nullptr;
     }
+    trace->receiveDroppedFailures();
     // The trace fails on its own thread; the message belongs to the screens'.
     trace->onFailure([path](int error) {
         QMetaObject::invokeMethod(

@@ -1,6 +1,7 @@
 #pragma once
-// The protocol trace of a run of the program (--trace). A trace that cannot be
-// created or written is told once in a message; the run goes on without it.
+// The protocol trace of a run of the program (--trace), which also takes the
+// failures the program drops. A trace that cannot be created or written is
+// told once in a message; the run goes on without it.
 
 #include <memory>
 #include <string>

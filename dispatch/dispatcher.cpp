@@ -1,8 +1,11 @@
 #include "dispatch/dispatcher.h"
 
+#include <string>
+
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_table.h"
 #include "dispatch/session_context.h"
+#include "link/trace.h"
 
 namespace hd {
 
@@ -84,6 +87,7 @@ void EventDispatcher::dispatch(const PostedEvent& event) {
             handler(actions);
         } catch (...) {
             // A handler that fails is abandoned; the next event comes as usual.
+            reportDroppedFailure("the handler of event " + std::to_string(event.code));
         }
     }
     emit eventHandled(event.code);

@@ -1,7 +1,7 @@
 // The event table: one row per code that the session thread posts, in code
-// order. Rows whose work is a screen's own hand the event to that screen while
-// it is visible (a screen that does not exist is left out); the connection
-// rows are in connection_events.cpp.
+// order; a code without a handler only releases the waiting screen. Rows whose work is a screen's
+// own hand the event to that screen while it is visible (a screen that does not exist is left out);
+// the connection rows are in connection_events.cpp.
 
 #include "dispatch/event_table.h"
 
@@ -11,6 +11,7 @@
 #include "dispatch/connection_events.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
+#include "record/session_codes.h"
 #include "shell/message_box.h"
 
 namespace hd {
@@ -128,6 +129,7 @@ constexpr auto kEventTable = std::to_array<EventRow>({
      }},
     {EvSingleReadingValue, deliverTo<Role::SingleReading>},
     {EvKw1281ClearFailed, clearFailed},
+    {EvKw1281FaultsCleared, nullptr},
     {EvKw1281IdentificationPartial, kw1281IdentificationPartial},
     {EvKw1281AdaptationNotSaved,
      [](DispatchActions& a) {
@@ -181,6 +183,7 @@ constexpr auto kEventTable = std::to_array<EventRow>({
     {EvKw1281Identification, kw1281Identification},
     {EvKw1281Connected, kw1281Connected},
 
+    {EvIdentification2, nullptr},
     {EvAdaptationNotSaved,
      [](DispatchActions& a) {
          a.error(QStringLiteral("Nie udało się zapisać nowej wartości adaptacji!"));
@@ -255,6 +258,7 @@ constexpr auto kEventTable = std::to_array<EventRow>({
     {EvBasicSettingValues, deliverToBlockScreens},
     {EvExtendedIdentification, deliverTo<Role::AdvancedIdentification>},
     {EvFaultDetails, [](DispatchActions& a) { a.deliverEvenIfHidden(Role::FaultCodes); }},
+    {EvFaultsCleared, nullptr},
     {EvFaults, faultsRead},
     {EvReadiness, deliverTo<Role::Readiness>},
     {EvBlockValues, deliverToBlockScreens},
@@ -264,6 +268,15 @@ constexpr auto kEventTable = std::to_array<EventRow>({
 static_assert(std::ranges::adjacent_find(kEventTable, std::ranges::greater_equal{},
                                          &EventRow::code) == kEventTable.end(),
               "rows in code order, one per code");
+static_assert(
+    [] {
+        for (int code = 0; code <= 255; ++code) {
+            const bool row = std::ranges::binary_search(kEventTable, code, {}, &EventRow::code);
+            if (row != announcement(static_cast<uint8_t>(code)).has_value()) return false;
+        }
+        return true;
+    }(),
+    "a row for every event code, and for nothing else");
 
 }  // namespace
 

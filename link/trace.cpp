@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <exception>
 #include <string>
 
 #include "link/clock.h"
@@ -21,6 +22,22 @@ constexpr auto kWriteInterval = std::chrono::milliseconds(200);
 // Buffered entries that wake the writer before its time.
 constexpr size_t kEntriesBeforeWake = 4096;
 
+// The trace that reportDroppedFailure writes to, if any; the mutex keeps it
+// from being destroyed while a line goes in.
+std::mutex droppedFailuresMutex;
+ByteTrace* droppedFailuresTrace = nullptr;
+
+// The what() of a std::exception; empty for any other failure.
+std::string whatOf(const std::exception_ptr& failure) {
+    try {
+        if (failure) std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+    }
+    return {};
+}
+
 const char* failedWriteMark(int result) {
     const bool late = result == transfer::TimedOut || result == transfer::WriteTimedOut;
     return late ? "  (not written in time)" : "  (write failed)";
@@ -34,6 +51,10 @@ ByteTrace::ByteTrace(std::ostream* out, int fd)
     : out_(out), fd_(fd), writer_([this] { writeLoop(); }) {}
 
 ByteTrace::~ByteTrace() {
+    {
+        std::lock_guard lock(droppedFailuresMutex);
+        if (droppedFailuresTrace == this) droppedFailuresTrace = nullptr;
+    }
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -93,6 +114,11 @@ void ByteTrace::purge() {
 
 void ByteTrace::note(std::string_view text) {
     record(Kind::Note, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+void ByteTrace::receiveDroppedFailures() {
+    std::lock_guard lock(droppedFailuresMutex);
+    droppedFailuresTrace = this;
 }
 
 void ByteTrace::flush() {
@@ -178,6 +204,19 @@ int ByteTrace::writeOut(const std::string& text) {
     const auto data = reinterpret_cast<const uint8_t*>(text.data());
     const bool written = writeAllFd(fd_, data, text.size(), RealTimePoint::max()) == transfer::Ok;
     return written ? 0 : errno;
+}
+
+void reportDroppedFailure(std::string_view where) noexcept {
+    try {
+        std::string line = "dropped failure in " + std::string(where);
+        if (const std::string what = whatOf(std::current_exception()); !what.empty())
+            line += ": " + what;
+        std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, line.c_str());
+        std::lock_guard lock(droppedFailuresMutex);
+        if (droppedFailuresTrace) droppedFailuresTrace->note(line);
+    } catch (...) {
+        // Telling must not end the program that the caller keeps going.
+    }
 }
 
 }  // namespace hd

@@ -62,6 +62,9 @@ public:
     void dtr(bool active, bool done = true);
     void purge();
     void note(std::string_view text);
+    // From now until it is destroyed, the lines of reportDroppedFailure go
+    // into this trace too: the program's trace takes them, not every trace.
+    void receiveDroppedFailures();
 
     // Returns once everything traced so far has been written and flushed.
     void flush();
@@ -108,5 +111,11 @@ private:
     bool stopping_ = false;
     std::thread writer_;
 };
+
+// In a catch block that swallows a failure so that the program goes on: one
+// line naming `where` and, for a std::exception, its what(), on standard error
+// and in the trace that receives dropped failures, so that a developer can
+// find what was dropped.
+void reportDroppedFailure(std::string_view where) noexcept;
 
 }  // namespace hd

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "record/session_codes.h"
+
 namespace hd {
 namespace {
 
@@ -10,98 +12,76 @@ std::vector<typename Array::value_type> firstOf(const Array& array, size_t count
     return {array.begin(), array.begin() + std::min(count, array.size())};
 }
 
+FaultList copyFaults(const DiagSession& s) {
+    return {firstOf(s.faultCodes, s.faultCount), firstOf(s.faultStatus, s.faultCount),
+            s.obdCodeFormat != 0};
+}
+
 }  // namespace
 
 EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
     EventResults r;
-    switch (code) {
-        case EvKw1281IdentificationPartial:
-        case EvKw1281Identification:
-        case EvKw1281MoreIdentification:
-        case EvIdentification:
-        case EvExtendedIdentification:
-        // The scan keeps the identification of the unit it found.
-        case EvFunctionList:
+    switch (announcement(code).value_or(Announces::Nothing)) {
+        case Announces::Nothing:
+            break;
+        case Announces::Identification:
             r.identification = s.identification;
             break;
-        case EvKw1281BlockValues:
-        case EvKw1281BasicSettingValues:
-        case EvBlockValues:
-        case EvBasicSettingValues:
+        case Announces::BlockValues:
             r.values = firstOf(s.blockValues, s.blockValueCount);
             r.basicSettingState = s.blockRequest[0];
             r.blockSent = s.blockRequest[1];
             r.blockNumber = s.blockNumber;
             break;
-        case EvKw1281BlockFailed:
-        case EvKw1281BasicSettingFailed:
-        case EvBlockFailed:
-        case EvBasicSettingFailed:
+        case Announces::BlockRefusal:
             r.blockSent = s.blockRequest[1];
             r.blockNumber = s.blockNumber;
             break;
-        case EvKw1281AdaptationValues:
-        case EvAdaptationValues:
+        case Announces::AdaptationValues:
             r.adaptationChannel = s.inputs.adaptationChannel;
             r.adaptationValue = s.adaptationValue;
             r.values = firstOf(s.adaptationValues, s.adaptationValueCount);
             break;
-        case EvKw1281ChannelRefused:
+        case Announces::ChannelRefusal:
             r.adaptationChannel = s.inputs.adaptationChannel;
             break;
-        case EvChannelRefused:
+        case Announces::ChannelRefusalWithUnitChannel:
             r.adaptationChannel = s.inputs.adaptationChannel;
             r.unitAdaptationChannel = s.adaptationUnitChannel;
             break;
         // A verdict holds for the value and channel it answers, which a test
         // still under way may not be.
-        case EvKw1281AdaptationTested:
-        case EvKw1281AdaptationRefused:
-        case EvAdaptationTestPassed:
-        case EvAdaptationTestFailed:
+        case Announces::AdaptationVerdict:
             r.adaptationChannel = s.inputs.adaptationChannel;
             r.adaptationNewValue = s.inputs.adaptationNewValue;
             break;
-        case EvOutputTestValues:
+        case Announces::OutputTestValues:
             r.values = firstOf(s.outputTestValues, s.outputTestValueCount);
             r.outputTestElement = s.outputTestElement;
             break;
-        case EvSingleReadingValue:
+        case Announces::SingleReading:
             r.singleReading = s.singleReadingValue;
             break;
-        case EvKw1281TestElement:
-        case EvOutputTestElement:
+        case Announces::OutputTestElement:
             r.outputTestElement = s.outputTestElement;
             // A unit that reports OBD-form codes names its elements in "CodesObd2.dat".
             r.faults.obdCodeFormat = s.obdCodeFormat != 0;
             break;
-        // The scan reports the unit's faults, or that there are none to read,
-        // under its identification.
-        case EvKw1281FaultsFailed:
-        case EvFaultsFailed:
+        case Announces::IdentifiedFaults:
             r.identification = s.identification;
+            r.faults = copyFaults(s);
             break;
-        case EvKw1281Faults:
-        case EvFaults:
-            r.identification = s.identification;
-            [[fallthrough]];
-        case EvFaultDetails:
-            r.faults.codes = firstOf(s.faultCodes, s.faultCount);
-            r.faults.status = firstOf(s.faultStatus, s.faultCount);
-            r.faults.obdCodeFormat = s.obdCodeFormat != 0;
-            if (code == EvFaultDetails) r.faultDetails = firstOf(s.faultDetails, s.faultCount);
+        case Announces::FaultDetails:
+            r.faults = copyFaults(s);
+            r.faultDetails = firstOf(s.faultDetails, s.faultCount);
             break;
-        case EvKw1281Readiness:
-        case EvReadiness:
+        case Announces::Readiness:
             r.readinessResults = s.readinessResults;
             r.readinessCode = s.readinessCode;
             break;
-        case EvSlowDigit:
-        case EvSlowCodeEnd:
+        case Announces::SlowDigits:
             r.slowDigits = s.slowDigits;
             r.slowDigitCount = s.slowDigitCount;
-            break;
-        default:
             break;
     }
     return r;

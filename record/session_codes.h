@@ -1,8 +1,9 @@
 #pragma once
-// The request codes that screens write into the session record and the event
-// codes that the session thread posts back.
+// The request codes that screens write into the session record, and the event
+// codes that the session thread posts back with what each hands over.
 
 #include <cstdint>
+#include <optional>
 
 namespace hd {
 
@@ -87,6 +88,9 @@ enum SessionRequest : uint16_t {
     SlowStop = 153,
 };
 
+// Adding an event: its code here, its case in announcement() below (what it
+// hands over with it), and its row in the dispatcher's event table (who
+// handles it). The compiler refuses a code left out of either.
 enum SessionEvent : uint8_t {
     EvAcknowledged = 0,  // only releases a waiting screen
 
@@ -176,7 +180,195 @@ enum SessionEvent : uint8_t {
     EvIdentification = 254,
 };
 
-// The event's name for logs and the command line; "?" for a code without a name.
-const char* sessionEventName(uint8_t code);
+// The part of the session record an event hands over with it, which
+// copyAnnouncedResults copies when the event is posted.
+enum class Announces : uint8_t {
+    Nothing,
+    // The unit's identification; the scan also keeps the identification of
+    // the unit it found with its function list, and with faults it could not read.
+    Identification,
+    BlockValues,                    // a block's values with the request they answer
+    BlockRefusal,                   // the block refused, as sent and as asked for
+    AdaptationValues,               // with the channel asked for
+    ChannelRefusal,                 // the channel asked for
+    ChannelRefusalWithUnitChannel,  // and the channel the unit named
+    AdaptationVerdict,              // the channel and the new value it answers
+    OutputTestValues,
+    SingleReading,
+    OutputTestElement,
+    IdentifiedFaults,  // the fault codes under the unit's identification
+    FaultDetails,      // the fault codes with their details
+    Readiness,
+    SlowDigits,
+};
+
+// What the event `code` announces; nullopt for a code that is no event. One
+// case per event, in code order, with no default: the compiler names an event
+// left out.
+constexpr std::optional<Announces> announcement(uint8_t code) {
+    switch (static_cast<SessionEvent>(code)) {
+        case EvAcknowledged:
+            return Announces::Nothing;
+        case EvSlowStopped:
+            return Announces::Nothing;
+        case EvSlowClearSent:
+            return Announces::Nothing;
+        case EvSlowCodeEnd:
+            return Announces::SlowDigits;
+        case EvSlowNoAnswer:
+            return Announces::Nothing;
+        case EvSlowBadSignal:
+            return Announces::Nothing;
+        case EvSlowDigit:
+            return Announces::SlowDigits;
+        case EvSlowReadingNumber:
+            return Announces::Nothing;
+        case EvSlowWaiting:
+            return Announces::Nothing;
+        case EvSlowSending:
+            return Announces::Nothing;
+        case EvSlowFailed:
+            return Announces::Nothing;
+        case EvSlowLineReady:
+            return Announces::Nothing;
+        case EvLinkAlive:
+            return Announces::Nothing;
+        case EvSingleReadingRefused:
+            return Announces::Nothing;
+        case EvSingleReadingValue:
+            return Announces::SingleReading;
+        case EvKw1281ClearFailed:
+            return Announces::Nothing;
+        case EvKw1281FaultsCleared:
+            return Announces::Nothing;
+        case EvKw1281IdentificationPartial:
+            return Announces::Identification;
+        case EvKw1281AdaptationNotSaved:
+            return Announces::Nothing;
+        case EvKw1281AdaptationSaved:
+            return Announces::Nothing;
+        case EvKw1281AdaptationRefused:
+            return Announces::AdaptationVerdict;
+        case EvKw1281AdaptationTested:
+            return Announces::AdaptationVerdict;
+        case EvKw1281ChannelRefused:
+            return Announces::ChannelRefusal;
+        case EvKw1281AdaptationValues:
+            return Announces::AdaptationValues;
+        case EvKw1281TestsEnded:
+            return Announces::Nothing;
+        case EvKw1281TestsFinished:
+            return Announces::Nothing;
+        case EvKw1281TestFailed:
+            return Announces::Nothing;
+        case EvKw1281TestElement:
+            return Announces::OutputTestElement;
+        case EvKw1281CodingAccepted:
+            return Announces::Nothing;
+        case EvKw1281BasicSettingFailed:
+            return Announces::BlockRefusal;
+        case EvKw1281BasicSettingValues:
+            return Announces::BlockValues;
+        case EvKw1281LoginRefused:
+            return Announces::Nothing;
+        case EvKw1281LoginAccepted:
+            return Announces::Nothing;
+        case EvKw1281NoReadiness:
+            return Announces::Nothing;
+        case EvKw1281Readiness:
+            return Announces::Readiness;
+        case EvKw1281BlockFailed:
+            return Announces::BlockRefusal;
+        case EvKw1281BlockValues:
+            return Announces::BlockValues;
+        case EvKw1281FaultsFailed:
+            return Announces::Identification;
+        case EvKw1281Faults:
+            return Announces::IdentifiedFaults;
+        case EvKw1281MoreIdentification:
+            return Announces::Identification;
+        case EvKw1281LinkLost:
+            return Announces::Nothing;
+        case EvKw1281Identification:
+            return Announces::Identification;
+        case EvKw1281Connected:
+            return Announces::Nothing;
+        case EvIdentification2:
+            return Announces::Nothing;
+        case EvAdaptationNotSaved:
+            return Announces::Nothing;
+        case EvAdaptationSaved:
+            return Announces::Nothing;
+        case EvNoOutputTests:
+            return Announces::Nothing;
+        case EvBasicSettingFailed:
+            return Announces::BlockRefusal;
+        case EvNoExtendedIdentification:
+            return Announces::Nothing;
+        case EvClearFailed:
+            return Announces::Nothing;
+        case EvUnknownProtocol:
+            return Announces::Nothing;
+        case EvKwp2000Connected:
+            return Announces::Nothing;
+        case EvNoAnswer:
+            return Announces::Nothing;
+        case EvNoReadiness:
+            return Announces::Nothing;
+        case EvOutputTestElement:
+            return Announces::OutputTestElement;
+        case EvOutputTestFailed:
+            return Announces::Nothing;
+        case EvCodingRefused:
+            return Announces::Nothing;
+        case EvLoginRefused:
+            return Announces::Nothing;
+        case EvNoBasicSetting:
+            return Announces::Nothing;
+        case EvBlockFailed:
+            return Announces::BlockRefusal;
+        case EvFunctionList:
+            return Announces::Identification;
+        case EvLinkLost:
+            return Announces::Nothing;
+        case EvSessionStarted:
+            return Announces::Nothing;
+        case EvFaultsFailed:
+            return Announces::Identification;
+        case EvAdaptationTestFailed:
+            return Announces::AdaptationVerdict;
+        case EvAdaptationTestPassed:
+            return Announces::AdaptationVerdict;
+        case EvChannelRefused:
+            return Announces::ChannelRefusalWithUnitChannel;
+        case EvAdaptationValues:
+            return Announces::AdaptationValues;
+        case EvNoAdaptation:
+            return Announces::Nothing;
+        case EvOutputTestValues:
+            return Announces::OutputTestValues;
+        case EvCodingAccepted:
+            return Announces::Nothing;
+        case EvLoginAccepted:
+            return Announces::Nothing;
+        case EvBasicSettingValues:
+            return Announces::BlockValues;
+        case EvExtendedIdentification:
+            return Announces::Identification;
+        case EvFaultDetails:
+            return Announces::FaultDetails;
+        case EvFaultsCleared:
+            return Announces::Nothing;
+        case EvFaults:
+            return Announces::IdentifiedFaults;
+        case EvReadiness:
+            return Announces::Readiness;
+        case EvBlockValues:
+            return Announces::BlockValues;
+        case EvIdentification:
+            return Announces::Identification;
+    }
+    return std::nullopt;
+}
 
 }  // namespace hd

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "link/clock.h"
+#include "link/trace.h"
 
 namespace hd {
 namespace {
@@ -59,6 +60,7 @@ void SessionThread::execute(uint8_t kLineFirst) {
             .run(kLineFirst);
     } catch (...) {
         // A run that fails ends like any other: only the done flag tells.
+        reportDroppedFailure("the session run");
     }
     terminated_ = true;
     events_.runEnded([this, run] { markDone(run); });

@@ -9,6 +9,7 @@
 #include "config/config_keys.h"
 #include "config/file_locations.h"
 #include "config/global_settings.h"
+#include "link/trace.h"
 #include "shell/layout.h"
 #include "shell/message_box.h"
 #include "shell/screen_library.h"
@@ -141,6 +142,7 @@ void TForm1::FormClose() {
         screenLibrary().unload();
     } catch (...) {
         // The program ends either way.
+        reportDroppedFailure("closing the main screen");
     }
 }
 

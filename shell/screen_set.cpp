@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "config/global_settings.h"
+#include "link/trace.h"
 
 namespace hd {
 namespace {
@@ -13,6 +14,7 @@ std::unique_ptr<QWidget> createOptional(ScreenFactory create) {
     try {
         return create();
     } catch (...) {
+        reportDroppedFailure("creating the printout screen");
         return nullptr;
     }
 }

@@ -9,12 +9,14 @@
 #include <QLabel>
 #include <map>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "config/global_settings.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "link/connection.h"
+#include "link/trace.h"
 #include "session/connection_attempts.h"
 #include "shell/layout.h"
 #include "support/fake_screens.h"
@@ -127,6 +129,27 @@ TEST(DispatcherTest, HandlerThatThrowsIsDropped) {
     program.dispatch(EvClearFailed);
     EXPECT_EQ(handled, (std::vector<uint16_t>{EvKw1281Faults, EvClearFailed}));
     EXPECT_EQ(program.messages.requests.size(), 1u);
+}
+
+TEST(DispatcherTest, ADroppedHandlerFailureLeavesALineOnStandardErrorAndInTheTrace) {
+    const ScreenEntry order[] = {{Role::FaultCodes, fake<Role::FaultCodes>}};
+    DispatchHarness program(order);
+    auto& faults = program.screen<FakeScreen>(Role::FaultCodes);
+    faults.setShown(true);
+    faults.throwOnEvent = true;
+    std::ostringstream traced;
+    std::string error;
+    {
+        ByteTrace trace(traced);  // written out when it ends
+        trace.receiveDroppedFailures();
+        testing::internal::CaptureStderr();
+        program.dispatch(EvKw1281Faults);
+        error = testing::internal::GetCapturedStderr();
+    }
+
+    const std::string line = "dropped failure in the handler of event 176: a failing screen";
+    EXPECT_NE(error.find(line + "\n"), std::string::npos) << error;
+    EXPECT_NE(traced.str().find(line + "\n"), std::string::npos) << traced.str();
 }
 
 TEST(DispatcherTest, EventsFromTheSessionThreadArriveThroughTheTimer) {

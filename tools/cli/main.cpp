@@ -38,6 +38,7 @@ int run(const std::vector<std::string>& args) {
         trace = hd::ByteTrace::toFile(*line.tracePath, &openError);
         if (!trace)
             throw CommandFailure(ExitCannotWrite, traceFailureText(*line.tracePath, openError));
+        trace->receiveDroppedFailures();
         // Told as it happens: a command that logs values may run for hours.
         trace->onFailure([path = *line.tracePath](int error) {
             std::cerr << traceFailureText(path, error) + "\n" << std::flush;
