@@ -4,7 +4,7 @@
 // The screens reach it through sessionContext().
 
 #include "dispatch/dispatcher.h"
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "session/session_thread.h"
 

@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 
 namespace hd {
 namespace {

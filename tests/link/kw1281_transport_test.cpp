@@ -1,10 +1,10 @@
-#include "link/kw1281_transport.h"
+#include "link/kw1281/kw1281_transport.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 
 namespace hd {
 namespace {
