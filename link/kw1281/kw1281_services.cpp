@@ -53,43 +53,45 @@ std::string unitText(Data bytes) {
     return text;
 }
 
-int sendRequest(LinkPort& port, DiagSession& session, const Kw1281Block& block,
+// Sends `request` with the counter after that of `lastBlock`.
+int sendRequest(LinkPort& port, const Kw1281ReceivedBlock& lastBlock, const Kw1281Block& request,
                 int64_t leadMs = kLeadMs) {
-    return kw1281::sendBlock(port, block, session.kw1281Block.counter(), leadMs) == 0 ? 0 : NotSent;
+    return kw1281::sendBlock(port, request, lastBlock.counter(), leadMs) == 0 ? 0 : NotSent;
 }
 
-// The request, then one answer block in session.kw1281Block: 0, -2 or -3.
-int ask(LinkPort& port, DiagSession& session, const Kw1281Block& block, int64_t leadMs = kLeadMs) {
-    if (sendRequest(port, session, block, leadMs) != 0) return NotSent;
-    return kw1281::receiveBlock(port, session) ? 0 : NoAnswer;
+// The request, then one answer block in `lastBlock`: 0, -2 or -3.
+int ask(LinkPort& port, Kw1281ReceivedBlock& lastBlock, const Kw1281Block& request,
+        int64_t leadMs = kLeadMs) {
+    if (sendRequest(port, lastBlock, request, leadMs) != 0) return NotSent;
+    return kw1281::receiveBlock(port, lastBlock) ? 0 : NoAnswer;
 }
 
 // Answers that the unit follows with two acknowledge exchanges (clearing,
 // adaptation saving): 1 when it refused, else 0.
-int askThenTwoAcks(LinkPort& port, DiagSession& session, const Kw1281Block& block) {
-    if (const int result = ask(port, session, block); result != 0) return result;
-    const bool refused = session.kw1281Block.title() == Refused;
-    if (kw1281::exchangeAcks(port, session, 2) != 0) return NotSent;
+int askThenTwoAcks(LinkPort& port, Kw1281ReceivedBlock& lastBlock, const Kw1281Block& request) {
+    if (const int result = ask(port, lastBlock, request); result != 0) return result;
+    const bool refused = lastBlock.title() == Refused;
+    if (kw1281::exchangeAcks(port, lastBlock, 2) != 0) return NotSent;
     return refused ? kw1281_result::Refused : 0;
 }
 
 // Whether the first block of an answer is still to be received, or already in
-// session.kw1281Block (received to see what kind of answer it starts).
+// the block buffer (received to see what kind of answer it starts).
 enum class FirstBlock { ToReceive, InHand };
 
-// Reads answer blocks while they carry `title`, hands each one's data and its
-// number in the answer (from 1) to `store` and acknowledges it. Returns the
-// title of the first other block, or -2/-3 (also for an answer without end).
-int readBlocksWhile(LinkPort& port, DiagSession& session, uint8_t title,
+// Reads answer blocks into `block` while they carry `title`, hands each one's
+// data and its number in the answer (from 1) to `store` and acknowledges it.
+// Returns the title of the first other block, or -2/-3 (also for an answer
+// without end).
+int readBlocksWhile(LinkPort& port, Kw1281ReceivedBlock& block, uint8_t title,
                     const std::function<void(Data, int)>& store,
                     FirstBlock first = FirstBlock::ToReceive) {
     for (int number = 1; number <= kMostAnswerBlocks; ++number) {
         const bool inHand = number == 1 && first == FirstBlock::InHand;
-        if (!inHand && !kw1281::receiveBlock(port, session)) return NoAnswer;
-        const Kw1281ReceivedBlock& block = session.kw1281Block;
+        if (!inHand && !kw1281::receiveBlock(port, block)) return NoAnswer;
         if (block.title() != title) return block.title();
         store(block.data(), number);
-        if (sendRequest(port, session, Kw1281Block::make(Acknowledge)) != 0) return NotSent;
+        if (sendRequest(port, block, Kw1281Block::make(Acknowledge)) != 0) return NotSent;
     }
     return NoAnswer;
 }
@@ -164,7 +166,7 @@ int readIdentificationAnswer(LinkPort& port, DiagSession& session,
                 break;
         }
     };
-    const int end = readBlocksWhile(port, session, Text, store, first);
+    const int end = readBlocksWhile(port, session.kw1281Block, Text, store, first);
     if (end < 0) return end;
     if (end == Refused) return kw1281_result::Refused;
     return extended ? kw1281_result::MoreIdentification : 0;
@@ -174,7 +176,8 @@ int readValueAnswer(LinkPort& port, DiagSession& session, uint8_t title, uint8_t
     const uint8_t group = session.blockRequest[1];
     const Kw1281Block request =
         group != 0 ? Kw1281Block::make(title, {group}) : Kw1281Block::make(group0Title);
-    if (const int result = ask(port, session, request, kValueRequestLeadMs); result != 0)
+    if (const int result = ask(port, session.kw1281Block, request, kValueRequestLeadMs);
+        result != 0)
         return result;
     const Kw1281ReceivedBlock& answer = session.kw1281Block;
     auto& values = session.blockValues;
@@ -201,7 +204,7 @@ int readValueAnswer(LinkPort& port, DiagSession& session, uint8_t title, uint8_t
 // The answer to reading or testing an adaptation channel: title 0x22 or 0xE6
 // with channel, value high, value low; 0xE6 may carry measuring values.
 int readAdaptationAnswer(LinkPort& port, DiagSession& session, const Kw1281Block& request) {
-    if (const int result = ask(port, session, request); result != 0) return result;
+    if (const int result = ask(port, session.kw1281Block, request); result != 0) return result;
     const Kw1281ReceivedBlock& answer = session.kw1281Block;
     const Data data = answer.data();
     const bool accepted = answer.title() == TestAdaptation || answer.title() == AdaptationValue;
@@ -221,15 +224,17 @@ int kw1281ReadIdentification(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281ReadIdentificationAgain(LinkPort& port, DiagSession& session) {
-    if (sendRequest(port, session, Kw1281Block::make(Identification)) != 0) return NotSent;
+    if (sendRequest(port, session.kw1281Block, Kw1281Block::make(Identification)) != 0)
+        return NotSent;
     return readIdentificationAnswer(port, session);
 }
 
 int kw1281ReadExtendedIdentification(LinkPort& port, DiagSession& session) {
-    if (sendRequest(port, session, Kw1281Block::make(Identification)) != 0) return NotSent;
+    if (sendRequest(port, session.kw1281Block, Kw1281Block::make(Identification)) != 0)
+        return NotSent;
     auto& lines = session.identification.extraLines;
     bool extended = false;  // the flag is repeated here and means nothing more
-    const int end = readBlocksWhile(port, session, Text, [&](Data data, int number) {
+    const int end = readBlocksWhile(port, session.kw1281Block, Text, [&](Data data, int number) {
         switch (number) {
             case 1:
                 lines[0] = unitText(withoutExtendedFlag(data, extended));
@@ -252,13 +257,14 @@ int kw1281ReadExtendedIdentification(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281KeepAlive(LinkPort& port, DiagSession& session) {
-    return kw1281::exchangeAck(port, session);
+    return kw1281::exchangeAck(port, session.kw1281Block);
 }
 
 int kw1281ReadFaultCodes(LinkPort& port, DiagSession& session) {
     session.faultCount = 0;
-    if (sendRequest(port, session, Kw1281Block::make(ReadFaultCodes)) != 0) return NotSent;
-    const int end = readBlocksWhile(port, session, FaultCodes, [&](Data data, int) {
+    if (sendRequest(port, session.kw1281Block, Kw1281Block::make(ReadFaultCodes)) != 0)
+        return NotSent;
+    const int end = readBlocksWhile(port, session.kw1281Block, FaultCodes, [&](Data data, int) {
         for (size_t i = 0; i + 3 <= data.size(); i += 3) {
             if (session.faultCount == session.faultCodes.size()) return;
             session.faultCodes[session.faultCount] = word(data[i], data[i + 1]);
@@ -275,7 +281,7 @@ int kw1281ReadFaultCodes(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281ClearFaultCodes(LinkPort& port, DiagSession& session) {
-    return askThenTwoAcks(port, session, Kw1281Block::make(ClearFaultCodes));
+    return askThenTwoAcks(port, session.kw1281Block, Kw1281Block::make(ClearFaultCodes));
 }
 
 int kw1281ReadMeasuringBlock(LinkPort& port, DiagSession& session) {
@@ -287,8 +293,9 @@ int kw1281ReadBasicSetting(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281ReadReadiness(LinkPort& port, DiagSession& session) {
-    const int result = ask(port, session, Kw1281Block::make(MeasuringBlock, {kReadinessGroup}),
-                           kValueRequestLeadMs);
+    const int result =
+        ask(port, session.kw1281Block, Kw1281Block::make(MeasuringBlock, {kReadinessGroup}),
+            kValueRequestLeadMs);
     if (result != 0) return result;
     const Kw1281ReceivedBlock& answer = session.kw1281Block;
     const auto status = kw1281ReadinessStatus(answer.title(), answer.data());
@@ -302,7 +309,7 @@ int kw1281Login(LinkPort& port, DiagSession& session) {
     const uint16_t code = session.inputs.loginCode;
     const uint16_t workshop = session.identification.workshopCodeValue;
     const int result =
-        ask(port, session,
+        ask(port, session.kw1281Block,
             Kw1281Block::make(Login, {high(code), low(code), 0x00, high(workshop), low(workshop)}));
     if (result != 0) return result;
     return session.kw1281Block.title() == Refused ? kw1281_result::Refused : 0;
@@ -321,7 +328,7 @@ int kw1281WriteCoding(LinkPort& port, DiagSession& session) {
     const Kw1281Block coding = kw1281CodingBlock(static_cast<uint16_t>(input.value),
                                                  static_cast<uint16_t>(input.workshopCode),
                                                  session.identification.codingBytes);
-    if (const int result = ask(port, session, coding); result != 0) return result;
+    if (const int result = ask(port, session.kw1281Block, coding); result != 0) return result;
     return session.kw1281Block.title() == Text ? 0 : kw1281_result::Refused;
 }
 
@@ -330,7 +337,8 @@ int kw1281ReadCodingIdentification(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281OutputTest(LinkPort& port, DiagSession& session) {
-    if (const int result = ask(port, session, Kw1281Block::make(OutputTest, {0x00})); result != 0)
+    if (const int result = ask(port, session.kw1281Block, Kw1281Block::make(OutputTest, {0x00}));
+        result != 0)
         return result;
     const Kw1281ReceivedBlock& answer = session.kw1281Block;
     const Data data = answer.data();
@@ -364,14 +372,14 @@ int kw1281SaveAdaptation(LinkPort& port, DiagSession& session) {
     const uint16_t value = session.inputs.adaptationNewValue;
     const uint16_t workshop = session.identification.workshopCodeValue;
     return askThenTwoAcks(
-        port, session,
+        port, session.kw1281Block,
         Kw1281Block::make(SaveAdaptation, {session.inputs.adaptationChannel, high(value),
                                            low(value), 0x00, high(workshop), low(workshop)}));
 }
 
 int kw1281SingleReading(LinkPort& port, DiagSession& session) {
-    const int result =
-        ask(port, session, Kw1281Block::make(SingleReading, {session.singleReadingChannel}));
+    const int result = ask(port, session.kw1281Block,
+                           Kw1281Block::make(SingleReading, {session.singleReadingChannel}));
     if (result != 0) return result;
     const Kw1281ReceivedBlock& answer = session.kw1281Block;
     const Data data = answer.data();
@@ -381,7 +389,7 @@ int kw1281SingleReading(LinkPort& port, DiagSession& session) {
 }
 
 int kw1281EndCommunication(LinkPort& port, DiagSession& session) {
-    return sendRequest(port, session, Kw1281Block::make(EndCommunication));
+    return sendRequest(port, session.kw1281Block, Kw1281Block::make(EndCommunication));
 }
 
 }  // namespace hd

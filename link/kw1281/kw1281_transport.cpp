@@ -71,8 +71,7 @@ int sendBlock(LinkPort& port, Kw1281Block block, uint8_t lastCounter, int64_t le
     return transfer::Ok;
 }
 
-bool receiveBlock(LinkPort& port, DiagSession& session) {
-    Kw1281ReceivedBlock& block = session.kw1281Block;
+bool receiveBlock(LinkPort& port, Kw1281ReceivedBlock& block) {
     const int length = receiveByte(port, true);
     // A length below 3 leaves no room for counter and title: such a block would
     // be read from what an earlier block left behind.
@@ -91,16 +90,16 @@ bool receiveBlock(LinkPort& port, DiagSession& session) {
     return end == kBlockEnd;
 }
 
-int exchangeAck(LinkPort& port, DiagSession& session) {
-    if (sendBlock(port, Kw1281Block::make(kw1281_title::Acknowledge), session.kw1281Block.counter(),
+int exchangeAck(LinkPort& port, Kw1281ReceivedBlock& lastBlock) {
+    if (sendBlock(port, Kw1281Block::make(kw1281_title::Acknowledge), lastBlock.counter(),
                   kLeadMs) != transfer::Ok)
         return transfer::Failed;
-    return receiveBlock(port, session) ? transfer::Ok : transfer::TimedOut;
+    return receiveBlock(port, lastBlock) ? transfer::Ok : transfer::TimedOut;
 }
 
-int exchangeAcks(LinkPort& port, DiagSession& session, int count) {
+int exchangeAcks(LinkPort& port, Kw1281ReceivedBlock& lastBlock, int count) {
     for (int i = 0; i < count; ++i) {
-        const int result = exchangeAck(port, session);
+        const int result = exchangeAck(port, lastBlock);
         if (result != transfer::Ok) return result;
     }
     return transfer::Ok;

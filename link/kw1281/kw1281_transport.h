@@ -85,16 +85,16 @@ int sendByte(LinkPort& port, uint8_t byte, bool expectComplement);
 // but the end byte gets two attempts. 0, or -1 when a byte was never acknowledged.
 int sendBlock(LinkPort& port, Kw1281Block block, uint8_t lastCounter, int64_t leadMs);
 
-// Receives one block into session.kw1281Block, acknowledging its bytes. False
-// when a byte did not come, the length byte cannot hold counter and title, or
-// the block does not end with 0x03.
-bool receiveBlock(LinkPort& port, DiagSession& session);
+// Receives one block into `block`, acknowledging its bytes. False when a byte
+// did not come, the length byte cannot hold counter and title, or the block
+// does not end with 0x03.
+bool receiveBlock(LinkPort& port, Kw1281ReceivedBlock& block);
 
-// The acknowledge block, then the unit's answer block: 0, -2 the block could not
-// be sent, -3 no answer.
-int exchangeAck(LinkPort& port, DiagSession& session);
+// The acknowledge block, counted on from `lastBlock`, then the unit's answer
+// block into it: 0, -2 the block could not be sent, -3 no answer.
+int exchangeAck(LinkPort& port, Kw1281ReceivedBlock& lastBlock);
 // `count` exchanges; 0, or the first failure.
-int exchangeAcks(LinkPort& port, DiagSession& session, int count);
+int exchangeAcks(LinkPort& port, Kw1281ReceivedBlock& lastBlock, int count);
 
 }  // namespace kw1281
 }  // namespace hd

@@ -107,9 +107,9 @@ CanFrame makeFrame(uint32_t identifier, std::span<const uint8_t> data) {
     return frame;
 }
 
-int sendOpcode(LinkPort& port, const DiagSession& session, uint8_t opcode, int64_t leadMs) {
+int sendOpcode(LinkPort& port, const TpChannel& channel, uint8_t opcode, int64_t leadMs) {
     const uint8_t data[] = {opcode};
-    return sendCanFrame(port, makeFrame(session.canChannel.transmitIdentifier, data), leadMs);
+    return sendCanFrame(port, makeFrame(channel.transmitIdentifier, data), leadMs);
 }
 
 // The next frame on `identifier` before the deadline; frames on other
@@ -140,7 +140,7 @@ int awaitAcknowledgement(LinkPort& port, DiagSession& session, const CanFrame& f
         const auto answer = receiveFrameOn(port, session, channel.receiveIdentifier, deadline);
         if (!answer) {
             if (++timeOuts == kMaxSends) {
-                sendOpcode(port, session, op::Disconnect, kSendingAnswerLeadMs);
+                sendOpcode(port, session.canChannel, op::Disconnect, kSendingAnswerLeadMs);
                 return -3;
             }
             if (sendCanFrame(port, frame, kNextFrameLeadMs) != transfer::Ok) return -2;
@@ -150,15 +150,16 @@ int awaitAcknowledgement(LinkPort& port, DiagSession& session, const CanFrame& f
         const auto opcode = opcodeOf(*answer);
         if (!opcode) continue;
         if (*opcode == op::Break) {
-            if (sendOpcode(port, session, op::Break, kSendingAnswerLeadMs) != transfer::Ok)
+            if (sendOpcode(port, session.canChannel, op::Break, kSendingAnswerLeadMs) !=
+                transfer::Ok)
                 return -2;
         } else if (*opcode == op::Disconnect) {
-            sendOpcode(port, session, op::Disconnect, kSendingAnswerLeadMs);
+            sendOpcode(port, session.canChannel, op::Disconnect, kSendingAnswerLeadMs);
             return 2;
         } else if ((*opcode & op::AcknowledgeMask) == op::AcknowledgeBits) {
             if (*opcode & op::Ready) return 0;
             if (++notReady == kMaxNotReady) {
-                sendOpcode(port, session, op::Disconnect, kSendingAnswerLeadMs);
+                sendOpcode(port, session.canChannel, op::Disconnect, kSendingAnswerLeadMs);
                 return -3;
             }
             // Not ready: the unit asks us to send again after its T1.
@@ -236,7 +237,8 @@ std::optional<int> receiveOneMessage(LinkPort& port, DiagSession& session, uint8
             continue;
         }
         if (*opcode == op::Break || *opcode == op::Disconnect) {
-            if (sendOpcode(port, session, *opcode, kReceivingAnswerLeadMs) != transfer::Ok)
+            if (sendOpcode(port, session.canChannel, *opcode, kReceivingAnswerLeadMs) !=
+                transfer::Ok)
                 return -2;
             return *opcode == op::Break ? 3 : 2;
         }
@@ -247,7 +249,8 @@ std::optional<int> receiveOneMessage(LinkPort& port, DiagSession& session, uint8
         channel.nextReceiveSequence = (*opcode + 1) & kSequenceMask;
         if (!(*opcode & op::NoAcknowledge)) {
             const uint8_t ack = op::Acknowledge + channel.nextReceiveSequence;
-            if (sendOpcode(port, session, ack, kTpAcknowledgeLeadMs) != transfer::Ok) return -2;
+            if (sendOpcode(port, session.canChannel, ack, kTpAcknowledgeLeadMs) != transfer::Ok)
+                return -2;
         }
         if (*opcode & op::LastFrame) return std::nullopt;
     }
@@ -362,7 +365,8 @@ int setChannelParameters(LinkPort& port, DiagSession& session) {
 }
 
 int channelTest(LinkPort& port, DiagSession& session) {
-    if (sendOpcode(port, session, op::ChannelTest, session.canSendDelay) != transfer::Ok) return -2;
+    if (sendOpcode(port, session.canChannel, op::ChannelTest, session.canSendDelay) != transfer::Ok)
+        return -2;
     const Deadline deadline(kExchangeTimeoutMs);
     const auto answer =
         receiveFrameOn(port, session, session.canChannel.receiveIdentifier, deadline);

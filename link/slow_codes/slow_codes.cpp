@@ -1,6 +1,7 @@
 #include "link/slow_codes/slow_codes.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include "link/port/interface_framing.h"
@@ -57,11 +58,11 @@ bool handleSlowReport(const InterfacePacket& report, DiagSession& session, Event
 }
 
 // The length byte of the next report, or transfer::TimedOut when none came
-// within kReportTimeoutMs or the request changed meanwhile: a stop is served
-// at once, however long the interface stays silent.
-int awaitReport(LinkPort& port, const DiagSession& session) {
+// within kReportTimeoutMs or `request` changed meanwhile: a stop is served at
+// once, however long the interface stays silent.
+int awaitReport(LinkPort& port, const std::atomic<uint16_t>& request) {
     const ProtocolDuration end = clock::now() + std::chrono::milliseconds(kReportTimeoutMs);
-    while (session.request == SlowReadCodes) {
+    while (request == SlowReadCodes) {
         const int64_t left = clock::msLeftUntil(end);
         if (left <= 0) break;
         const int length = port.readByte(std::min(left, kStopCheckMs));
@@ -79,7 +80,7 @@ void readSlowCodes(LinkPort& port, DiagSession& session, EventSink& events) {
     }
     session.linkActive = 1;
     while (session.linkActive == 1 && session.request == SlowReadCodes) {
-        const int length = awaitReport(port, session);
+        const int length = awaitReport(port, session.request);
         const ReportStatus status = length < 0
                                         ? ReportStatus::None
                                         : receiveReportAfter(port, session.lastInterfaceReply,
