@@ -16,7 +16,7 @@
 #include "app/program_trace.h"
 #include "app/shell.h"
 #include "config/file_locations.h"
-#include "link/port_setting.h"
+#include "link/port/port_setting.h"
 #include "ports/port_factory.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"

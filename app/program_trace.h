@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "link/trace.h"
+#include "link/port/trace.h"
 
 namespace hd {
 

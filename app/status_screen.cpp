@@ -9,7 +9,7 @@
 #include "data/control_unit_catalogue.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
-#include "link/port_setting.h"
+#include "link/port/port_setting.h"
 #include "session/connection_attempts.h"
 #include "shell/layout.h"
 #include "shell/main_form.h"

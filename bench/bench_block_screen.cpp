@@ -24,7 +24,7 @@
 #include "config/file_locations.h"
 #include "config/global_settings.h"
 #include "dispatch/session_context.h"
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "ports/port_factory.h"
 #include "screens/block0_screen.h"
 #include "screens/measuring_blocks_screen.h"

@@ -18,7 +18,7 @@
 
 #include "bench/bench_trace.h"
 #include "link/connection.h"
-#include "link/kw1281_services.h"
+#include "link/kw1281/kw1281_services.h"
 #include "sim/kw1281_unit_link.h"
 #include "sim/sim_port_backend.h"
 

@@ -15,9 +15,9 @@
 
 #include "bench/bench_trace.h"
 #include "link/connection.h"
-#include "link/kwp2000_services.h"
-#include "link/kwp2000_transport.h"
-#include "link/tp20_transport.h"
+#include "link/kwp2000/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_transport.h"
+#include "link/kwp2000/tp20_transport.h"
 #include "sim/kline_unit.h"
 #include "sim/kwp2000_unit.h"
 #include "sim/sim_port_backend.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
-#include "link/link_port.h"
-#include "link/trace.h"
+#include "link/port/link_port.h"
+#include "link/port/trace.h"
 
 namespace hd::bench {
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 
 namespace {
 

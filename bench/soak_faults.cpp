@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 
 namespace hd::soak {
 namespace {

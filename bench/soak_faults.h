@@ -18,7 +18,7 @@
 #include <random>
 #include <vector>
 
-#include "link/port_backend.h"
+#include "link/port/port_backend.h"
 
 namespace hd::soak {
 

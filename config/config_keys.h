@@ -12,7 +12,7 @@ inline constexpr std::string_view kKeyHeight = "Height";  // client height of th
 
 inline constexpr std::string_view kSectionConnection = "Połączenie";
 inline constexpr std::string_view kKeyConnectionWay = "Sposób";  // see kConnectionWays
-inline constexpr std::string_view kKeyPort = "Port";             // see link/port_setting.h
+inline constexpr std::string_view kKeyPort = "Port";             // see link/port/port_setting.h
 
 // The four heading lines of printouts, empty by default.
 inline constexpr std::string_view kSectionHeader = "Nagłówek";

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/port_setting.h"
+#include "link/port/port_setting.h"
 
 namespace hd {
 

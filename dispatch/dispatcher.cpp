@@ -5,7 +5,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_table.h"
 #include "dispatch/session_context.h"
-#include "link/trace.h"
+#include "link/port/trace.h"
 
 namespace hd {
 

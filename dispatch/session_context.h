@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "dispatch/dispatcher.h"
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "session/session_thread.h"
 

@@ -3,9 +3,9 @@
 #include <array>
 #include <bit>
 
-#include "link/interface_framing.h"
-#include "link/tp20_transport.h"
-#include "link/transfer_result.h"
+#include "link/kwp2000/tp20_transport.h"
+#include "link/port/interface_framing.h"
+#include "link/port/transfer_result.h"
 
 namespace hd {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 
 namespace hd {

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "link/ftdi_backend.h"
-#include "link/port_setting.h"
-#include "link/rfc2217_backend.h"
-#include "link/tty_backend.h"
+#include "link/port/ftdi_backend.h"
+#include "link/port/port_setting.h"
+#include "link/port/rfc2217_backend.h"
+#include "link/port/tty_backend.h"
 #include "sim/sim_port_backend.h"
 
 namespace hd {

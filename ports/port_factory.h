@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 
 namespace hd {
 

@@ -3,7 +3,7 @@
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "link/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_services.h"
 #include "screens/screen_fields.h"
 #include "shell/message_box.h"
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "link/clock.h"
 #include "link/connection.h"
-#include "link/kw1281_services.h"
-#include "link/kwp2000_services.h"
-#include "link/slow_codes.h"
+#include "link/kw1281/kw1281_services.h"
+#include "link/kwp2000/kwp2000_services.h"
+#include "link/port/clock.h"
+#include "link/slow_codes/slow_codes.h"
 
 namespace hd {
 namespace {

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "record/event_sink.h"
 #include "session/request_table.h"

@@ -5,8 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "link/clock.h"
-#include "link/trace.h"
+#include "link/port/clock.h"
+#include "link/port/trace.h"
 
 namespace hd {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "record/event_sink.h"
 #include "session/session_run.h"

@@ -9,7 +9,7 @@
 #include "config/config_keys.h"
 #include "config/file_locations.h"
 #include "config/global_settings.h"
-#include "link/trace.h"
+#include "link/port/trace.h"
 #include "shell/layout.h"
 #include "shell/message_box.h"
 #include "shell/screen_library.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "config/global_settings.h"
-#include "link/trace.h"
+#include "link/port/trace.h"
 
 namespace hd {
 namespace {

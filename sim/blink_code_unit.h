@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "link/clock.h"
-#include "link/interface_framing.h"
+#include "link/port/clock.h"
+#include "link/port/interface_framing.h"
 
 namespace hd::sim {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "record/can_frame.h"
 
 namespace hd::sim {

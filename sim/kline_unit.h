@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 
 namespace hd::sim {
 

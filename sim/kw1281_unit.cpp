@@ -5,7 +5,7 @@
 #include <string_view>
 #include <utility>
 
-#include "link/kw1281_transport.h"
+#include "link/kw1281/kw1281_transport.h"
 
 namespace hd::sim {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "sim/unit_login.h"
 
 namespace hd::sim {

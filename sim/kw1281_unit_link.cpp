@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/kw1281_transport.h"
+#include "link/kw1281/kw1281_transport.h"
 
 namespace hd::sim {
 

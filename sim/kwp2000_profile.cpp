@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "link/kwp2000_answers.h"
+#include "link/kwp2000/kwp2000_answers.h"
 
 namespace hd::sim {
 namespace {

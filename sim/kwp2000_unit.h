@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "sim/kwp2000_unit_config.h"
 #include "sim/request_log.h"
 

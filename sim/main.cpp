@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "sim/fault_options.h"
 #include "sim/rfc2217_server.h"
 #include "sim/sim_port_backend.h"

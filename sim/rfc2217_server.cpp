@@ -11,8 +11,8 @@
 #include <bitset>
 #include <thread>
 
-#include "link/fd_io.h"
-#include "link/rfc2217.h"
+#include "link/port/fd_io.h"
+#include "link/port/rfc2217.h"
 
 namespace hd::sim {
 namespace {

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "link/trace.h"
+#include "link/port/trace.h"
 #include "sim/sim_interface.h"
 
 namespace hd::sim {

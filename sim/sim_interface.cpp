@@ -4,7 +4,7 @@
 #include <atomic>
 #include <bit>
 
-#include "link/interface_framing.h"
+#include "link/port/interface_framing.h"
 
 namespace hd::sim {
 namespace {

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "sim/vehicle.h"
 
 namespace hd::sim {

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "data/program_folders.h"
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 
 namespace hd::sim {
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "link/port_backend.h"
+#include "link/port/port_backend.h"
 #include "sim/sim_interface.h"
 #include "sim/vehicle.h"
 

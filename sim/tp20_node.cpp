@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "link/tp20_transport.h"
+#include "link/kwp2000/tp20_transport.h"
 
 namespace hd::sim {
 namespace {

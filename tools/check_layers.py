@@ -2,8 +2,9 @@
 """Fails when an include points up the layer order.
 
 Every library has a folder of its own; the folders are listed from the bottom
-layer to the top. A file may include headers of its own folder and of the
-folders below it, never of one above. The plain-C++ layers never include Qt.
+layer to the top. A file anywhere in a layer's folder, its subfolders
+included, may include headers of its own layer and of the layers below it,
+never of one above. The plain-C++ layers never include Qt.
 Tests, benchmarks and the tool scripts stand above everything and are not
 checked.
 """
@@ -55,7 +56,7 @@ def check(root):
     plain = {folder for folder, qt in LAYERS if not qt}
     faults = []
     for folder, _ in LAYERS:
-        for source in sorted((root / folder).glob("*")):
+        for source in sorted((root / folder).rglob("*")):
             if source.suffix not in SOURCE_SUFFIXES:
                 continue
             relative = source.relative_to(root).as_posix()

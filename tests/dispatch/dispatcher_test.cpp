@@ -16,7 +16,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "link/connection.h"
-#include "link/trace.h"
+#include "link/port/trace.h"
 #include "session/connection_attempts.h"
 #include "shell/layout.h"
 #include "support/fake_screens.h"

@@ -15,7 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "link/kw1281_services.h"
+#include "link/kw1281/kw1281_services.h"
 #include "support/scripted_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "kwp2000_answers_fuzz.h"
-#include "link/kwp2000_transport.h"
+#include "link/kwp2000/kwp2000_transport.h"
 #include "support/scripted_lines.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

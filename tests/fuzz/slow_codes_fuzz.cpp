@@ -17,8 +17,8 @@
 #include <array>
 #include <cstdlib>
 
-#include "link/clock.h"
-#include "link/slow_codes.h"
+#include "link/port/clock.h"
+#include "link/slow_codes/slow_codes.h"
 #include "support/fake_backend.h"
 
 namespace {

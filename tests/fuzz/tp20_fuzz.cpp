@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kwp2000_answers_fuzz.h"
-#include "link/tp20_transport.h"
+#include "link/kwp2000/tp20_transport.h"
 #include "support/scripted_lines.h"
 
 namespace {

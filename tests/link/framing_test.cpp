@@ -1,8 +1,8 @@
-#include "link/interface_framing.h"
+#include "link/port/interface_framing.h"
 
 #include <gtest/gtest.h>
 
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 #include "support/fake_backend.h"
 
 namespace hd {

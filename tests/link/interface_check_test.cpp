@@ -1,7 +1,7 @@
 // The interface's self-test against a device that relays everything to the
 // K-line, command packets too: DTR does not reach its microcontroller.
 
-#include "link/interface_check.h"
+#include "link/port/interface_check.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "link/interface_framing.h"
-#include "link/kw1281_services.h"
+#include "link/kw1281/kw1281_services.h"
+#include "link/port/interface_framing.h"
 #include "sim/fault_options.h"
 #include "support/kw1281_connection.h"
 

@@ -1,4 +1,4 @@
-#include "link/kw1281_services.h"
+#include "link/kw1281/kw1281_services.h"
 
 #include <gtest/gtest.h>
 

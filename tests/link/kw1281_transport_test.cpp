@@ -1,10 +1,10 @@
-#include "link/kw1281_transport.h"
+#include "link/kw1281/kw1281_transport.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 
 namespace hd {
 namespace {
@@ -96,7 +96,7 @@ TEST_F(Kw1281Transport, AByteNeverAcknowledgedFailsTheBlockAfterItsRetry) {
 TEST_F(Kw1281Transport, AReceivedBlockIsAcknowledgedByteByByteButNotItsEnd) {
     line->complementing = false;
     line->unitBytes = {0x03, 0x2A, 0x09, 0x03};
-    ASSERT_TRUE(kw1281::receiveBlock(port, session));
+    ASSERT_TRUE(kw1281::receiveBlock(port, session.kw1281Block));
     const Kw1281ReceivedBlock& block = session.kw1281Block;
     EXPECT_EQ(block.length, 3);
     EXPECT_EQ(block.counter(), 0x2A);
@@ -112,7 +112,7 @@ TEST_F(Kw1281Transport, ABlockCutShortTooShortOrNotEndingIn03IsNotReceived) {
          {std::deque<uint8_t>{0x05, 0x01, 0xE7}, std::deque<uint8_t>{0x02, 0x01, 0x03},
           std::deque<uint8_t>{0x03, 0x01, 0x09, 0x55}}) {
         line->unitBytes = bytes;
-        EXPECT_FALSE(kw1281::receiveBlock(port, session));
+        EXPECT_FALSE(kw1281::receiveBlock(port, session.kw1281Block));
     }
 }
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "link/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_services.h"
 #include "support/kwp2000_connection.h"
 
 namespace hd {

@@ -1,4 +1,4 @@
-#include "link/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_services.h"
 
 #include <gtest/gtest.h>
 

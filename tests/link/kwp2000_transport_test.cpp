@@ -1,4 +1,4 @@
-#include "link/kwp2000_transport.h"
+#include "link/kwp2000/kwp2000_transport.h"
 
 #include <gtest/gtest.h>
 

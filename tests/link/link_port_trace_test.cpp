@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "link/link_port.h"
-#include "link/trace.h"
-#include "link/transfer_result.h"
+#include "link/port/link_port.h"
+#include "link/port/trace.h"
+#include "link/port/transfer_result.h"
 #include "support/fake_backend.h"
 
 namespace hd {

@@ -1,8 +1,8 @@
-#include "link/port_setting.h"
+#include "link/port/port_setting.h"
 
 #include <gtest/gtest.h>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "ports/port_factory.h"
 
 namespace hd {

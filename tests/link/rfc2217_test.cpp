@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "link/transfer_result.h"
+#include "link/port/transfer_result.h"
 #include "ports/port_factory.h"
 #include "support/child_process.h"
 #include "support/cutting_proxy.h"

@@ -1,4 +1,4 @@
-#include "link/slow_codes.h"
+#include "link/slow_codes/slow_codes.h"
 
 #include <gtest/gtest.h>
 

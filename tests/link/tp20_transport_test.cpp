@@ -1,4 +1,4 @@
-#include "link/tp20_transport.h"
+#include "link/kwp2000/tp20_transport.h"
 
 #include <gtest/gtest.h>
 

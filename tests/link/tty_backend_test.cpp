@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-#include "link/tty_backend.h"
+#include "link/port/tty_backend.h"
 
 namespace hd {
 namespace {

@@ -8,7 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "link/kw1281_transport.h"
+#include "link/kw1281/kw1281_transport.h"
 #include "screen_program.h"
 #include "screens/adaptation_screen.h"
 #include "screens/block_choice_dialog.h"

@@ -22,7 +22,7 @@
 #include "data/fault_texts.h"
 #include "data/label_files.h"
 #include "dispatch/session_context.h"
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "screens/function_menu.h"
 #include "screens/selection_screen.h"
 #include "shell/main_form.h"

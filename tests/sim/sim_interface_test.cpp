@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "link/interface_framing.h"
-#include "link/transfer_result.h"
+#include "link/port/interface_framing.h"
+#include "link/port/transfer_result.h"
 #include "sim/sim_port_backend.h"
 #include "support/simulated_time.h"
 

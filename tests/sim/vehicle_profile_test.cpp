@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "ports/port_factory.h"
 #include "sim/sim_port_backend.h"
 #include "sim/vehicle.h"

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "link/port_backend.h"
+#include "link/port/port_backend.h"
 
 namespace hd::test {
 

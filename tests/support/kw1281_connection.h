@@ -4,7 +4,7 @@
 #include <string>
 
 #include "link/connection.h"
-#include "link/kw1281_services.h"
+#include "link/kw1281/kw1281_services.h"
 #include "sim_port.h"
 
 namespace hd::test {

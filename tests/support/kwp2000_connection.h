@@ -5,7 +5,7 @@
 #include <string>
 
 #include "link/connection.h"
-#include "link/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_services.h"
 #include "sim_port.h"
 
 namespace hd::test {

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "link/port_backend.h"
+#include "link/port/port_backend.h"
 
 namespace hd::test {
 

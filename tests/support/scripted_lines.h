@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "link/interface_framing.h"
-#include "link/port_backend.h"
+#include "link/port/interface_framing.h"
+#include "link/port/port_backend.h"
 #include "record/can_frame.h"
 
 namespace hd::test {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "ports/port_factory.h"
 #include "sim/sim_port_backend.h"
 #include "simulated_time.h"

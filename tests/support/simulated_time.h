@@ -1,11 +1,11 @@
 #pragma once
-// Simulated protocol time for the length of a scope (see link/clock.h): the
+// Simulated protocol time for the length of a scope (see link/port/clock.h): the
 // threads that do protocol work inside it must be gone when it ends.
 
 #include <chrono>
 #include <thread>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 
 namespace hd::test {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/kwp2000_services.h"
+#include "link/kwp2000/kwp2000_services.h"
 #include "tools/cli/command_context.h"
 
 namespace hd::cli {

@@ -22,7 +22,7 @@ struct CommandLine {
     // Every byte, DTR change and purge of the port into this file.
     std::optional<std::string> tracePath;
     // --simulated-time, left out of the usage text: the demo port on simulated
-    // protocol time (link/clock.h), for tests that must not depend on the load.
+    // protocol time (link/port/clock.h), for tests that must not depend on the load.
     bool simulatedTime = false;
     bool json = false;
     bool help = false;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "record/diag_session.h"
 #include "record/event_results.h"
 #include "record/event_sink.h"

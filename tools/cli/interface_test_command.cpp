@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "link/clock.h"
-#include "link/interface_check.h"
+#include "link/port/clock.h"
+#include "link/port/interface_check.h"
 #include "tools/cli/command_context.h"
 
 namespace hd::cli {

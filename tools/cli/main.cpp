@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "data/program_folders.h"
-#include "link/clock.h"
-#include "link/trace.h"
+#include "link/port/clock.h"
+#include "link/port/trace.h"
 #include "recording/recording_file.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/run_settings.h"

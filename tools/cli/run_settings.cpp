@@ -4,7 +4,7 @@
 
 #include "config/config_keys.h"
 #include "config/file_locations.h"
-#include "link/port_setting.h"
+#include "link/port/port_setting.h"
 #include "tools/cli/exit_status.h"
 
 namespace hd::cli {

@@ -9,8 +9,8 @@
 
 #include "data/control_unit_catalogue.h"
 #include "data/fault_texts.h"
-#include "link/clock.h"
 #include "link/connection.h"
+#include "link/port/clock.h"
 #include "record/scan_report.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/fault_reading.h"

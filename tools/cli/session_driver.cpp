@@ -4,8 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "link/clock.h"
 #include "link/connection.h"
+#include "link/port/clock.h"
 #include "ports/port_factory.h"
 #include "session/connection_attempts.h"
 #include "tools/cli/exit_status.h"

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "link/link_port.h"
+#include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "session/session_thread.h"
 #include "tools/cli/event_queue.h"

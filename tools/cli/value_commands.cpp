@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "link/clock.h"
+#include "link/port/clock.h"
 #include "record/block_numbers.h"
 #include "tools/cli/command_context.h"
 #include "tools/cli/value_csv.h"
