@@ -5,7 +5,7 @@
 
 #include <QLabel>
 
-#include "screens/small_dialog.h"
+#include "screens/kit/small_dialog.h"
 
 namespace hd {
 

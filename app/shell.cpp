@@ -9,7 +9,7 @@
 #include "config/global_settings.h"
 #include "config/window_sizes.h"
 #include "dispatch/session_context.h"
-#include "screens/block_recorder.h"
+#include "screens/kit/block_recorder.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/screen_library.h"

@@ -6,7 +6,7 @@
 #include "config/file_locations.h"
 #include "help/help_area.h"
 #include "help/help_index.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

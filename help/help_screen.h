@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "data/help_content_file.h"
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

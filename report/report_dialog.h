@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <array>
 
-#include "screens/small_dialog.h"
+#include "screens/kit/small_dialog.h"
 
 namespace hd {
 

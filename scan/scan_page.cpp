@@ -4,7 +4,7 @@
 #include <array>
 
 #include "data/control_unit_catalogue.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

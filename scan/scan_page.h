@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

@@ -13,7 +13,7 @@
 #include "data/fault_texts.h"
 #include "dispatch/dispatch_targets.h"
 #include "scan/scan_page.h"
-#include "screens/returning_screen.h"
+#include "screens/kit/returning_screen.h"
 
 namespace hd {
 

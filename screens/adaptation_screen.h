@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/number_entry.h"
-#include "screens/returning_screen.h"
-#include "screens/screen_fields.h"
-#include "screens/value_columns.h"
-#include "screens/value_rows.h"
+#include "screens/kit/number_entry.h"
+#include "screens/kit/returning_screen.h"
+#include "screens/kit/screen_fields.h"
+#include "screens/kit/value_columns.h"
+#include "screens/kit/value_rows.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 

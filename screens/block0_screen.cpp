@@ -4,9 +4,9 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/block_recorder.h"
+#include "screens/kit/block_recorder.h"
+#include "screens/kit/screen_fields.h"
 #include "screens/measuring_blocks_screen.h"
-#include "screens/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

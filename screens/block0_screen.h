@@ -6,7 +6,7 @@
 #include <array>
 
 #include "screens/block_screen.h"
-#include "screens/value_label.h"
+#include "screens/kit/value_label.h"
 
 namespace hd {
 

@@ -5,8 +5,8 @@
 
 #include <QTimer>
 
-#include "screens/number_entry.h"
-#include "screens/small_dialog.h"
+#include "screens/kit/number_entry.h"
+#include "screens/kit/small_dialog.h"
 #include "shell/screen_set.h"
 
 namespace hd {

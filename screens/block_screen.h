@@ -11,8 +11,8 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "record/session_codes.h"
-#include "screens/number_entry.h"
-#include "screens/returning_screen.h"
+#include "screens/kit/number_entry.h"
+#include "screens/kit/returning_screen.h"
 #include "shell/activity_light.h"
 #include "shell/screen_set.h"
 #include "shell/shape_button.h"

@@ -9,9 +9,9 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/coding_entry.h"
-#include "screens/returning_screen.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/coding_entry.h"
+#include "screens/kit/returning_screen.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/shape_button.h"
 
 namespace hd {

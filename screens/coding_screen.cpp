@@ -1,7 +1,7 @@
 #include "screens/coding_screen.h"
 
 #include "dispatch/session_context.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

@@ -7,8 +7,8 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/coding_entry.h"
-#include "screens/returning_screen.h"
+#include "screens/kit/coding_entry.h"
+#include "screens/kit/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

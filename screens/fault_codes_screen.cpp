@@ -7,7 +7,7 @@
 #include "config/global_settings.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

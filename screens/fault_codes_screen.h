@@ -9,8 +9,8 @@
 
 #include "dispatch/dispatch_targets.h"
 #include "record/fault_detail_lines.h"
-#include "screens/returning_screen.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/returning_screen.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 

@@ -8,7 +8,7 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"

@@ -8,7 +8,7 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/returning_screen.h"
+#include "screens/kit/returning_screen.h"
 #include "shell/activity_light.h"
 #include "shell/shape_button.h"
 

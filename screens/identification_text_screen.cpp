@@ -10,7 +10,7 @@
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
 #include "record/extended_identification_lines.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/file_dialog.h"
 #include "shell/main_form.h"
 #include "shell/message_box.h"

@@ -8,8 +8,8 @@
 #include <tuple>
 
 #include "data/login_code.h"
+#include "screens/kit/screen_fields.h"
 #include "screens/login_screen.h"
-#include "screens/screen_fields.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

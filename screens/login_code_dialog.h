@@ -7,7 +7,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "screens/small_dialog.h"
+#include "screens/kit/small_dialog.h"
 
 namespace hd {
 

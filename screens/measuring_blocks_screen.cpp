@@ -4,8 +4,8 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/block_recorder.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/block_recorder.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

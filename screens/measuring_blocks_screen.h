@@ -9,9 +9,9 @@
 #include <array>
 
 #include "screens/block_screen.h"
-#include "screens/value_chart.h"
-#include "screens/value_label.h"
-#include "screens/value_rows.h"
+#include "screens/kit/value_chart.h"
+#include "screens/kit/value_label.h"
+#include "screens/kit/value_rows.h"
 
 namespace hd {
 

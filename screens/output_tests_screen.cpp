@@ -4,7 +4,7 @@
 #include "data/fault_texts.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

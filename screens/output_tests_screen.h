@@ -7,7 +7,7 @@
 #include <QListWidget>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/returning_screen.h"
+#include "screens/kit/returning_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

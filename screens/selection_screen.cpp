@@ -9,7 +9,7 @@
 #include "data/control_unit_catalogue.h"
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "session/connection_attempts.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"

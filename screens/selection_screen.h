@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <optional>
 
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

@@ -5,8 +5,8 @@
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/screen_fields.h"
-#include "screens/value_rows.h"
+#include "screens/kit/screen_fields.h"
+#include "screens/kit/value_rows.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
 

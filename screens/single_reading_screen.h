@@ -6,9 +6,9 @@
 #include <QLabel>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/number_entry.h"
-#include "screens/returning_screen.h"
-#include "screens/value_chart.h"
+#include "screens/kit/number_entry.h"
+#include "screens/kit/returning_screen.h"
+#include "screens/kit/value_chart.h"
 #include "shell/shape_button.h"
 
 namespace hd {

@@ -2,7 +2,7 @@
 
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/session_context.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "screens/slow_codes_screen.h"
 #include "shell/screen_library.h"
 

@@ -2,7 +2,7 @@
 // The slow-code choice, opened from the main screen: reading or clearing the
 // blink codes of an old unit, each on the slow-code screen.
 
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

@@ -8,7 +8,7 @@
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
 #include "record/event_results.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/message_box.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/shape_button.h"
 
 namespace hd {

@@ -2,7 +2,7 @@
 // measuring values take stay readable, none elided to "...", in the chart of
 // the 4-field block screen at each of the three window sizes.
 
-#include "screens/value_chart.h"
+#include "screens/kit/value_chart.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <vector>
 
-#include "screens/value_label.h"
+#include "screens/kit/value_label.h"
 
 namespace hd {
 

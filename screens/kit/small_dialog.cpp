@@ -1,11 +1,11 @@
-#include "screens/small_dialog.h"
+#include "screens/kit/small_dialog.h"
 
 #include <QCloseEvent>
 #include <QLinearGradient>
 #include <QPainter>
 
 #include "dispatch/session_context.h"
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"

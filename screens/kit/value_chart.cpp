@@ -1,4 +1,4 @@
-#include "screens/value_chart.h"
+#include "screens/kit/value_chart.h"
 
 #include <QGraphicsLayout>
 #include <QLineSeries>

@@ -1,9 +1,9 @@
-#include "screens/number_entry.h"
+#include "screens/kit/number_entry.h"
 
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 
 namespace hd {
 

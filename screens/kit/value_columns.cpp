@@ -1,7 +1,7 @@
-#include "screens/value_columns.h"
+#include "screens/kit/value_columns.h"
 
-#include "screens/full_screen.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/full_screen.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/screen_controls.h"
 
 namespace hd {

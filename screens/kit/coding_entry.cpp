@@ -1,10 +1,10 @@
-#include "screens/coding_entry.h"
+#include "screens/kit/coding_entry.h"
 
 #include <QRegularExpressionValidator>
 #include <algorithm>
 
 #include "link/kwp2000/kwp2000_services.h"
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 #include "shell/message_box.h"
 
 namespace hd {

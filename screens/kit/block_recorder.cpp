@@ -1,4 +1,4 @@
-#include "screens/block_recorder.h"
+#include "screens/kit/block_recorder.h"
 
 #include "config/file_locations.h"
 #include "shell/file_dialog.h"

@@ -4,7 +4,7 @@
 // resumed.
 
 #include "dispatch/dispatch_targets.h"
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 
 namespace hd {
 

@@ -1,4 +1,4 @@
-#include "screens/value_rows.h"
+#include "screens/kit/value_rows.h"
 
 namespace hd {
 

@@ -1,4 +1,4 @@
-#include "screens/value_label.h"
+#include "screens/kit/value_label.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "screens/screen_fields.h"
+#include "screens/kit/screen_fields.h"
 
 #include "dispatch/dispatch_actions.h"
 #include "dispatch/event_loop_wait.h"
 #include "dispatch/session_context.h"
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 #include "shell/screen_controls.h"
 
 namespace hd {

@@ -1,4 +1,4 @@
-#include "screens/full_screen.h"
+#include "screens/kit/full_screen.h"
 
 #include <QCloseEvent>
 #include <QPainter>
