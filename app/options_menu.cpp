@@ -21,18 +21,13 @@ namespace {
 const QColor kMenuGrey(128, 128, 128);
 const QColor kArrowRed(220, 30, 30);
 
-struct MenuLayout {
-    QSize client;
-    QPoint offset;  // from the main screen's panel: just above "Opcje"
-    int step;       // the height of each button, which follow without gaps
-    int fontSize;
-};
+// One button of the 800 x 600 design; the buttons follow without gaps and
+// the menu is as large as they are.
+constexpr ControlPlacement kButton{0, 0, 200, 36, 12};
 
-constexpr std::array<MenuLayout, kWindowSizes.size()> kLayouts{{
-    {{200, 180}, {439, 331}, 36, 12},
-    {{256, 230}, {561, 424}, 46, 15},
-    {{320, 285}, {702, 533}, 57, 19},
-}};
+// The menu's place over the main screen's panel, just above "Opcje", is set
+// for each window size: the scaled design would lie up to four pixels higher.
+constexpr std::array<QPoint, kWindowSizes.size()> kOffsets{{{439, 331}, {561, 424}, {702, 533}}};
 
 // A menu entry that leads further has a red arrow at its left end.
 class ArrowButton : public ShapeButton {
@@ -91,15 +86,15 @@ TForm_Opcje::TForm_Opcje()
 }
 
 void TForm_Opcje::applyLayout() {
-    const MenuLayout& layout = rowForWindowSize(kLayouts);
-    setFixedSize(layout.client);
+    const std::array buttons{B_SPOSOB, B_KONFIG, B_DRUKUJ, B_WIELKOSC, B_WYJDZ};
+    ControlPlacement placement = scaledToWindow(kButton);
+    setFixedSize(placement.width, placement.height * static_cast<int>(buttons.size()));
     const TForm1& main = sessionContext().mainForm();
-    move(main.pos() + main.Panel->pos() + layout.offset);
-    int top = 0;
-    for (ShapeButton* button : {B_SPOSOB, B_KONFIG, B_DRUKUJ, B_WIELKOSC, B_WYJDZ}) {
-        place(*button, {0, top, layout.client.width(), layout.step, layout.fontSize});
+    move(main.pos() + main.Panel->pos() + rowForWindowSize(kOffsets));
+    for (ShapeButton* button : buttons) {
+        place(*button, placement);
         button->setFace(screenPicture(slot::kOptionsButton));
-        top += layout.step;
+        placement.top += placement.height;
     }
 }
 

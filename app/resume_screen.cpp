@@ -22,17 +22,24 @@ constexpr int kGradientColours = 128;
 
 const QString kResuming = QStringLiteral("Wznawianie połączenia");
 
-struct ResumeLayout {
-    QSize client;
-    ControlPlacement title;  // left and width span the client
-    ControlPlacement attempt;
-    ControlPlacement breakButton;
+// The 800 x 600 design.
+constexpr QSize kClient{292, 110};
+constexpr ControlPlacement kTitle{0, 10, 292, 23, 12};  // spans the client
+constexpr ControlPlacement kAttempt{69, 40, 0, 0, 10};  // sized by window size, below
+constexpr ControlPlacement kBreakButton{76, 70, 140, 30, 10};
+
+// Set for each window size rather than scaled from the design: the title
+// keeps its design height at the largest size, and the attempt line has
+// sizes of its own.
+struct ResumeSizes {
+    int titleHeight;
+    QSize attempt;
 };
 
-constexpr std::array<ResumeLayout, kWindowSizes.size()> kLayouts{{
-    {{292, 110}, {0, 10, 292, 23, 12}, {69, 40, 200, 18, 10}, {76, 70, 140, 30, 10}},
-    {{373, 140}, {0, 12, 373, 29, 15}, {88, 51, 260, 22, 12}, {97, 89, 179, 38, 12}},
-    {{467, 176}, {0, 16, 467, 23, 19}, {110, 64, 330, 27, 16}, {121, 112, 224, 48, 16}},
+constexpr std::array<ResumeSizes, kWindowSizes.size()> kSizes{{
+    {23, {200, 18}},
+    {29, {260, 22}},
+    {23, {330, 27}},
 }};
 
 // The screens whose work starts again on the new link, in this order.
@@ -62,11 +69,16 @@ TForm_Wznawianie::TForm_Wznawianie()
 }
 
 void TForm_Wznawianie::applyLayout() {
-    const ResumeLayout& layout = rowForWindowSize(kLayouts);
-    setFixedSize(layout.client);
-    place(*Label1, layout.title);
-    place(*L_PROBA, layout.attempt);
-    place(*B_BREAK, layout.breakButton);
+    const ResumeSizes& sizes = rowForWindowSize(kSizes);
+    setFixedSize(scaledToWindow(kClient));
+    ControlPlacement title = scaledToWindow(kTitle);
+    title.height = sizes.titleHeight;
+    place(*Label1, title);
+    ControlPlacement attempt = scaledToWindow(kAttempt);
+    attempt.width = sizes.attempt.width();
+    attempt.height = sizes.attempt.height();
+    place(*L_PROBA, attempt);
+    placeScaled(*B_BREAK, kBreakButton);
     B_BREAK->setFace(screenPicture(slot::kDialogButton));
     const QRect main = sessionContext().mainForm().geometry();
     move(main.center() - rect().center());

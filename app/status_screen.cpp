@@ -23,66 +23,29 @@ const QColor kValueColour(50, 120, 0);
 // The values sit on light fields, where the dark green reads well.
 const QColor kValueField(236, 241, 246);
 
-struct StatusLayout {
-    QSize client;
-    QSize corner;   // the ellipse that rounds the window's corners
-    QPoint offset;  // from the main screen's panel
-    int titleTop;
-    int titleHeight;
-    int titleFont;
-    QRect closeButton;
-    int labelsLeft;
-    int valuesLeft;
-    std::array<int, 3> rowTops;
-    int rowFont;
+// The 800 x 600 design.
+constexpr QSize kClient{720, 173};
+constexpr QSize kCorner{29, 27};  // the ellipse that rounds the window's corners
+constexpr ControlPlacement kTitle{0, 8, 720, 28, 18};
+constexpr ControlPlacement kCloseButton{682, 9, 25, 25, 0};
+constexpr int kLabelsLeft = 125;
+constexpr int kValuesLeft = 309;
+constexpr std::array kRowTops{53, 83, 113};
+constexpr int kRowFont = 14;
+constexpr ControlPlacement kAttempt{0, 0, 720, 20, 12};  // its top by window size, below
+
+// The screen's place over the main screen's panel and the attempt line's top
+// are set for each window size: the scaled design would lie up to two pixels
+// further left and higher.
+struct StatusPlace {
+    QPoint offset;
     int attemptTop;
-    int attemptFont;
-    int attemptHeight;
 };
 
-constexpr std::array<StatusLayout, kWindowSizes.size()> kLayouts{{
-    {{720, 173},
-     {29, 27},
-     {39, 163},
-     8,
-     28,
-     18,
-     {682, 9, 25, 25},
-     125,
-     309,
-     {53, 83, 113},
-     14,
-     148,
-     12,
-     20},
-    {{921, 221},
-     {37, 34},
-     {51, 209},
-     10,
-     35,
-     23,
-     {872, 11, 32, 32},
-     160,
-     395,
-     {67, 106, 144},
-     17,
-     191,
-     15,
-     25},
-    {{1152, 276},
-     {46, 43},
-     {63, 261},
-     12,
-     44,
-     28,
-     {1091, 14, 40, 40},
-     200,
-     494,
-     {84, 132, 180},
-     22,
-     236,
-     19,
-     32},
+constexpr std::array<StatusPlace, kWindowSizes.size()> kPlaces{{
+    {{39, 163}, 148},
+    {{51, 209}, 191},
+    {{63, 261}, 236},
 }};
 
 FunctionMenuTarget* functionMenu() {
@@ -134,33 +97,39 @@ TForm_Status::TForm_Status()
 }
 
 void TForm_Status::applyLayout() {
-    const StatusLayout& layout = rowForWindowSize(kLayouts);
-    setFixedSize(layout.client);
+    const StatusPlace& perSize = rowForWindowSize(kPlaces);
+    const QSize client = scaledToWindow(kClient);
+    setFixedSize(client);
+    const QSize corner = scaledToWindow(kCorner);
     QPainterPath rounded;
-    rounded.addRoundedRect(QRectF(QPointF(0, 0), layout.client), layout.corner.width() / 2.0,
-                           layout.corner.height() / 2.0);
+    rounded.addRoundedRect(QRectF(QPointF(0, 0), client), corner.width() / 2.0,
+                           corner.height() / 2.0);
     setMask(QRegion(rounded.toFillPolygon().toPolygon()));
 
     const TForm1& main = sessionContext().mainForm();
-    move(main.pos() + main.Panel->pos() + layout.offset);
+    move(main.pos() + main.Panel->pos() + perSize.offset);
 
     Tlo->setGeometry(rect());
     Tlo->setPicture(screenPicture(slot::kStatusBackground));
-    const int width = layout.client.width();
-    place(*L_STATUS, {0, layout.titleTop, width, layout.titleHeight, layout.titleFont});
-    const int rowHeight = fontPixels(layout.rowFont) * 3 / 2;
-    const int valueWidth = width - layout.valuesLeft - layout.labelsLeft;
+    placeScaled(*L_STATUS, kTitle);
+    const int labelsLeft = scaledToWindow(kLabelsLeft);
+    const int valuesLeft = scaledToWindow(kValuesLeft);
+    const int rowFont = scaledToWindow(kRowFont);
+    const int rowHeight = fontPixels(rowFont) * 3 / 2;
+    const int valueWidth = client.width() - valuesLeft - labelsLeft;
     const std::array labels{Label1, Label2, Label3};
     const std::array values{L_PORT, L_NAZWA, L_ADRES};
     for (size_t row = 0; row < labels.size(); ++row) {
-        const int top = layout.rowTops[row];
-        place(*labels[row], {layout.labelsLeft, top, layout.valuesLeft - layout.labelsLeft,
-                             rowHeight, layout.rowFont});
-        place(*values[row], {layout.valuesLeft, top, valueWidth, rowHeight, layout.rowFont});
+        const int top = scaledToWindow(kRowTops[row]);
+        place(*labels[row], {labelsLeft, top, valuesLeft - labelsLeft, rowHeight, rowFont});
+        place(*values[row], {valuesLeft, top, valueWidth, rowHeight, rowFont});
         values[row]->setIndent(rowHeight / 4);
     }
-    place(*L_PROBA, {0, layout.attemptTop, width, layout.attemptHeight, layout.attemptFont});
-    B_CLOSE->setGeometry(layout.closeButton);
+    ControlPlacement attempt = scaledToWindow(kAttempt);
+    attempt.top = perSize.attemptTop;
+    place(*L_PROBA, attempt);
+    const ControlPlacement close = scaledToWindow(kCloseButton);
+    B_CLOSE->setGeometry(close.left, close.top, close.width, close.height);
     B_CLOSE->setFace(screenPicture(slot::kStatusClose));
 }
 

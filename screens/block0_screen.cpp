@@ -130,7 +130,7 @@ void TForm_Parametry10::handleEvent(uint8_t code, const EventResults& results) {
 
 void TForm_Parametry10::showValues(const EventResults& results) {
     blinkForValues();
-    const int limit = scaledToWindow({0, 0, 0, 0, kValueFontLimit}).fontSize;
+    const int limit = scaledToWindow(kValueFontLimit);
     const size_t shown = std::min(results.values.size(), kValues);
     std::vector<std::string> recorded;
     for (size_t i = 0; i < shown; ++i) {

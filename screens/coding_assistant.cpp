@@ -61,10 +61,6 @@ constexpr int kFieldListHeight = 22;
 constexpr uint8_t kLowHalf = 0x0F;
 constexpr uint8_t kHighHalf = 0xF0;
 
-void placeScaled(QWidget& control, const ControlPlacement& design) {
-    place(control, scaledToWindow(design));
-}
-
 void setTextColour(QWidget& control, const QColor& colour) {
     QPalette palette = control.palette();
     palette.setColor(QPalette::Text, colour);
@@ -171,8 +167,7 @@ void TForm_Pomocnik::paintEvent(QPaintEvent*) {
 }
 
 void TForm_Pomocnik::applyLayout() {
-    const ControlPlacement size = scaledToWindow({0, 0, kDesignWidth, kDesignHeight, 0});
-    setFixedSize(size.width, size.height);
+    setFixedSize(scaledToWindow(QSize(kDesignWidth, kDesignHeight)));
     const std::pair<QWidget*, ControlPlacement> placements[] = {
         {Label3, kTitlePlacement},
         {Label1, kByteCount},
@@ -238,9 +233,7 @@ void TForm_Pomocnik::createByteFields(const QString& coding) {
         byteFields_.push_back(field);
     }
     const int width = kByteFieldsLeft * 2 + static_cast<int>(count) * kByteFieldPitch;
-    const ControlPlacement size =
-        scaledToWindow({0, 0, width, kByteFieldsTop * 2 + kByteFieldSize, 0});
-    strip->resize(size.width, size.height);
+    strip->resize(scaledToWindow(QSize(width, kByteFieldsTop * 2 + kByteFieldSize)));
     // The tab order is the order of the bytes, as they were created.
 }
 
@@ -341,9 +334,8 @@ void TForm_Pomocnik::buildRows() {
         for (uint8_t bit = 0; bit < 8; ++bit)
             addBitRow(bit, QString::number(bit), QStringLiteral(" "), kDefaultBoxWidth);
     }
-    const ControlPlacement size =
-        scaledToWindow({0, 0, kBitLabelWidth + kDescribedBoxWidth, nextRowTop_, 0});
-    Panel_Bity->widget()->resize(size.width, size.height);
+    Panel_Bity->widget()->resize(
+        scaledToWindow(QSize(kBitLabelWidth + kDescribedBoxWidth, nextRowTop_)));
 }
 
 void TForm_Pomocnik::addBitRow(uint8_t bit, const QString& name, const QString& description,

@@ -99,8 +99,7 @@ void TForm_Parametry4::applyLayout() {
         placeScaled(*L_Opis[row], {kValueLeft, top, kValueWidth, 20, 10});
         placeScaled(*L_Jed[row], {kValueLeft, top + 84, kValueWidth, 20, 11});
         placeScaled(*Wykres[row], {kChartLeft, top, kChartWidth, kRowHeight, 9});
-        Wykres[row]->setLabelPixels(
-            fontPixels(scaledToWindow({0, 0, 0, 0, kChartLabelFont}).fontSize));
+        Wykres[row]->setLabelPixels(fontPixels(scaledToWindow(kChartLabelFont)));
     }
     placeRows();
 }
@@ -248,7 +247,7 @@ void TForm_Parametry4::showRow(size_t row, const MeasuredValue& value, uint32_t 
     L_Jed[row]->setText(QString::fromStdString(value.unit));
     describeRow(row, value, block);
     if (value.type == kTextType && !widened_[row]) widenRow(row);
-    L_Wart[row]->fitText(scaledToWindow({0, 0, 0, 0, kValueFontLimit}).fontSize);
+    L_Wart[row]->fitText(scaledToWindow(kValueFontLimit));
     if (const auto number = chartedNumber(value, text)) Wykres[row]->addSample(samples_, *number);
 }
 

@@ -134,7 +134,7 @@ void TForm_Fast::applyLayout() {
     placeScaled(*CB_STEROWNIKI, kList);
     CB_STEROWNIKI->view()->setStyleSheet(
         QStringLiteral("QAbstractItemView::item { min-height: %1px; }")
-            .arg(scaledToWindow({0, 0, 0, kListItemHeight, 0}).height));
+            .arg(scaledToWindow(kListItemHeight)));
     placeScaled(*B_POLACZ1, kConnectFromList);
     placeScaled(*L_ADRES, kAddressHeading);
     placeScaled(*E_ADRES, kAddress);

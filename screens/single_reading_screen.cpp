@@ -58,7 +58,7 @@ void TForm_PojOdczyt::applyLayout() {
     placeScaled(*E_KANAL, kChannel);
     placeScaled(*P_VALUE, kValue);
     placeScaled(*Wykres, kChart);
-    Wykres->setLabelPixels(fontPixels(scaledToWindow({0, 0, 0, 0, kChartLabelFont}).fontSize));
+    Wykres->setLabelPixels(fontPixels(scaledToWindow(kChartLabelFont)));
     placeButton(*B_DOWN, kDown, slot::kArrowDown);
     placeButton(*B_UP, kUp, slot::kArrowUp);
     placeButton(*B_KANAL, kRead, slot::kDialogButton);

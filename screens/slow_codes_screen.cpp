@@ -88,7 +88,8 @@ constexpr ControlPlacement kSave{466, 530, 120, 40, 12};
 const std::vector<QRect> kGroupPanels{{24, 152, 752, 52}, {24, 208, 752, 312}};
 
 // The time list and "sekund" follow the end of the time label, which is
-// longer in clear mode: their left edges in window pixels by mode.
+// longer in clear mode: their left edges in window pixels by mode, set for
+// each window size because they are not the scaled design's.
 constexpr int kTimeLabelGap = 4;
 struct TimeListLefts {
     std::array<int, 2> list;

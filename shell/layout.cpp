@@ -3,6 +3,12 @@
 #include <QWidget>
 
 namespace hd {
+namespace {
+
+constexpr int kDesignWidth = 800;
+constexpr int kDesignHeight = 600;
+
+}  // namespace
 
 int fontPixels(int points) {
     return (points * 96 + 36) / 72;
@@ -13,6 +19,32 @@ void place(QWidget& control, const ControlPlacement& placement) {
     QFont font = control.font();
     font.setPixelSize(fontPixels(placement.fontSize));
     control.setFont(font);
+}
+
+double windowScale() {
+    return static_cast<double>(globalSettings.windowWidth) / kDesignWidth;
+}
+
+int scaledToWindow(int design) {
+    return design * globalSettings.windowWidth / kDesignWidth;
+}
+
+QSize scaledToWindow(QSize design) {
+    return {scaledToWindow(design.width()), scaledToWindow(design.height())};
+}
+
+ControlPlacement scaledToWindow(const ControlPlacement& design) {
+    return {scaledToWindow(design.left), scaledToWindow(design.top), scaledToWindow(design.width),
+            scaledToWindow(design.height), scaledToWindow(design.fontSize)};
+}
+
+void placeScaled(QWidget& control, const ControlPlacement& design) {
+    place(control, scaledToWindow(design));
+}
+
+QRect scaledDesignArea() {
+    const int height = scaledToWindow(kDesignHeight);
+    return {0, (globalSettings.windowHeight - height) / 2, scaledToWindow(kDesignWidth), height};
 }
 
 }  // namespace hd

@@ -18,46 +18,17 @@
 namespace hd {
 namespace {
 
-struct MainFormLayout {
-    int clientWidth;
-    int clientHeight;
-    int panelTop;
-    int panelHeight;
-    ControlPlacement szybkie;
-    ControlPlacement wolne;
-    ControlPlacement opcje;
-    ControlPlacement pomoc;
-    ControlPlacement koniec;
-};
+// The 800 x 600 design.
+constexpr ControlPlacement kSzybkie{62, 193, 323, 108, 28};
+constexpr ControlPlacement kWolne{62, 342, 323, 108, 28};
+constexpr ControlPlacement kSmallButton{0, 0, 150, 50, 18};  // placed by window size, below
 
-constexpr std::array<MainFormLayout, kWindowSizes.size()> kLayouts{{
-    {800,
-     600,
-     0,
-     600,
-     {62, 193, 323, 108, 28},
-     {62, 342, 323, 108, 28},
-     {464, 528, 150, 50, 18},
-     {304, 528, 150, 50, 18},
-     {624, 528, 150, 50, 18}},
-    {1024,
-     768,
-     0,
-     768,
-     {79, 247, 413, 138, 35},
-     {79, 437, 413, 138, 35},
-     {594, 677, 192, 64, 23},
-     {389, 677, 192, 64, 23},
-     {799, 677, 192, 64, 23}},
-    {1280,
-     1024,
-     32,
-     960,
-     {99, 308, 516, 172, 44},
-     {99, 547, 516, 172, 44},
-     {743, 844, 240, 80, 28},
-     {487, 844, 240, 80, 28},
-     {999, 844, 240, 80, 28}},
+// The places of "Opcje", "Pomoc" and "Koniec" are set for each window size:
+// the scaled design would put them up to two pixels higher or one further left.
+constexpr std::array<std::array<QPoint, 3>, kWindowSizes.size()> kSmallButtonPlaces{{
+    {{{464, 528}, {304, 528}, {624, 528}}},
+    {{{594, 677}, {389, 677}, {799, 677}}},
+    {{{743, 844}, {487, 844}, {999, 844}}},
 }};
 
 }  // namespace
@@ -80,7 +51,7 @@ TForm1::TForm1(const ScreenSet& screens)
     black.setColor(QPalette::Window, Qt::black);
     setPalette(black);
     setAutoFillBackground(true);
-    resize(kLayouts.front().clientWidth, kLayouts.front().clientHeight);
+    resize(kWindowSizes.front().width, kWindowSizes.front().height);
 
     Panel->setObjectName(QStringLiteral("Panel"));
     Timer->setObjectName(QStringLiteral("Timer"));
@@ -94,21 +65,24 @@ TForm1::TForm1(const ScreenSet& screens)
 }
 
 void TForm1::applyLayout() {
-    const MainFormLayout& layout = rowForWindowSize(kLayouts);
-    setFixedSize(layout.clientWidth, layout.clientHeight);
-    Panel->setGeometry(0, layout.panelTop, layout.clientWidth, layout.panelHeight);
+    setFixedSize(globalSettings.windowWidth, globalSettings.windowHeight);
+    Panel->setGeometry(scaledDesignArea());
     Tlo->setGeometry(Panel->rect());
     Tlo->setPicture(screenPicture(slot::kMainBackground));
 
-    place(*B_SZYBKIE, layout.szybkie);
-    place(*B_WOLNE, layout.wolne);
-    place(*B_OPCJE, layout.opcje);
-    place(*B_POMOC, layout.pomoc);
-    place(*B_KONIEC, layout.koniec);
+    placeScaled(*B_SZYBKIE, kSzybkie);
+    placeScaled(*B_WOLNE, kWolne);
     for (ShapeButton* large : {B_SZYBKIE, B_WOLNE})
         large->setFace(screenPicture(slot::kLargeButton));
-    for (ShapeButton* small : {B_OPCJE, B_POMOC, B_KONIEC})
-        small->setFace(screenPicture(slot::kSmallButton));
+    const std::array<QPoint, 3>& places = rowForWindowSize(kSmallButtonPlaces);
+    const std::array smallButtons{B_OPCJE, B_POMOC, B_KONIEC};
+    ControlPlacement small = scaledToWindow(kSmallButton);
+    for (size_t button = 0; button < smallButtons.size(); ++button) {
+        small.left = places[button].x();
+        small.top = places[button].y();
+        place(*smallButtons[button], small);
+        smallButtons[button]->setFace(screenPicture(slot::kSmallButton));
+    }
 
     if (const QScreen* display = screen()) {
         const QRect area = display->geometry();

@@ -11,13 +11,6 @@
 namespace hd {
 namespace {
 
-constexpr int kDesignWidth = 800;
-constexpr int kDesignHeight = 600;
-
-int scaled(int design) {
-    return design * globalSettings.windowWidth / kDesignWidth;
-}
-
 const QColor kPanelFill(255, 255, 255, 9);
 const QColor kPanelEdge(120, 145, 175, 70);
 const QColor kNameColour(233, 238, 244);
@@ -38,7 +31,7 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const double scale = static_cast<double>(globalSettings.windowWidth) / kDesignWidth;
+        const double scale = windowScale();
         painter.scale(scale, scale);
         painter.setPen(QPen(kPanelEdge, 1 / scale));
         painter.setBrush(kPanelFill);
@@ -54,11 +47,6 @@ protected:
         painter.fillRect(QRectF(42, 98, 56, 3), kAccent);
     }
 };
-
-ControlPlacement scaledToWindow(const ControlPlacement& design) {
-    return {scaled(design.left), scaled(design.top), scaled(design.width), scaled(design.height),
-            scaled(design.fontSize)};
-}
 
 FullScreen::FullScreen(const QString& objectName, const QString& title)
     : Panel(new QWidget(this)),
@@ -78,8 +66,7 @@ FullScreen::FullScreen(const QString& objectName, const QString& title)
 
 void FullScreen::layoutFrame(int backgroundSlot) {
     setFixedSize(globalSettings.windowWidth, globalSettings.windowHeight);
-    const int panelHeight = scaled(kDesignHeight);
-    Panel->setGeometry(0, (height() - panelHeight) / 2, width(), panelHeight);
+    Panel->setGeometry(scaledDesignArea());
     Tlo->setGeometry(Panel->rect());
     Tlo->setPicture(screenPicture(backgroundSlot));
     decoration_->setGeometry(Panel->rect());
@@ -87,14 +74,13 @@ void FullScreen::layoutFrame(int backgroundSlot) {
 }
 
 void FullScreen::layoutSmallFrame(int backgroundSlot, const QRect& design) {
-    setFixedSize(scaled(design.width()), scaled(design.height()));
+    setFixedSize(scaledToWindow(design.size()));
     Panel->setGeometry(rect());
     Tlo->setGeometry(Panel->rect());
     Tlo->setPicture(screenPicture(backgroundSlot));
     decoration_->setGeometry(Panel->rect());
-    const int panelTop = (globalSettings.windowHeight - scaled(kDesignHeight)) / 2;
-    move(sessionContext().mainForm().pos() +
-         QPoint(scaled(design.left()), panelTop + scaled(design.top())));
+    move(sessionContext().mainForm().pos() + scaledDesignArea().topLeft() +
+         QPoint(scaledToWindow(design.left()), scaledToWindow(design.top())));
 }
 
 void FullScreen::setGroupPanels(std::vector<QRect> design) {
@@ -103,10 +89,6 @@ void FullScreen::setGroupPanels(std::vector<QRect> design) {
 
 void FullScreen::showProgramName() {
     decoration_->programName = true;
-}
-
-void FullScreen::placeScaled(QWidget& control, const ControlPlacement& design) {
-    place(control, scaledToWindow(design));
 }
 
 void FullScreen::placeButton(ShapeButton& button, const ControlPlacement& design, int faceSlot) {

@@ -16,10 +16,6 @@ namespace hd {
 
 class ShapeButton;
 
-// A control's place in the 800 x 600 design at the current window size:
-// every figure times 1.28 or 1.6, truncated.
-ControlPlacement scaledToWindow(const ControlPlacement& design);
-
 class FullScreen : public QWidget {
 public:
     FullScreen(const QString& objectName, const QString& title);
@@ -34,7 +30,6 @@ protected:
     // The same for a smaller screen (those on slot 4), over the place
     // `design` of the 800 x 600 design of the screen beneath.
     void layoutSmallFrame(int backgroundSlot, const QRect& design);
-    void placeScaled(QWidget& control, const ControlPlacement& design);
     // Places the button and gives it the face of `faceSlot`.
     void placeButton(ShapeButton& button, const ControlPlacement& design, int faceSlot);
     void allowClose() { mayClose_ = true; }

@@ -5,7 +5,6 @@
 #include <QPainter>
 
 #include "dispatch/session_context.h"
-#include "screens/kit/full_screen.h"
 #include "shell/main_form.h"
 #include "shell/screen_controls.h"
 #include "shell/screen_library.h"
@@ -58,14 +57,8 @@ void SmallDialog::showModally() {
     show();
 }
 
-void SmallDialog::placeScaled(QWidget& control, const ControlPlacement& design) {
-    place(control, scaledToWindow(design));
-}
-
 void SmallDialog::layoutFrame(const DialogDesign& design) {
-    const ControlPlacement client =
-        scaledToWindow({0, 0, design.client.width(), design.client.height(), 0});
-    setFixedSize(client.width, client.height);
+    setFixedSize(scaledToWindow(design.client));
     placeScaled(*Label1, design.heading);
     placeScaled(*B_OK, design.ok);
     placeScaled(*B_ANULUJ, design.cancel);

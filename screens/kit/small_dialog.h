@@ -52,7 +52,6 @@ protected:
     // Sizes the dialog, places the heading and the buttons and centres the
     // dialog on the main screen.
     void layoutFrame(const DialogDesign& design);
-    static void placeScaled(QWidget& control, const ControlPlacement& design);
     // A stopped 1 ms timer that shows the dialog modally, so that whatever
     // starts it has closed first.
     QTimer* makeOpenTimer();
