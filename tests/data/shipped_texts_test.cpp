@@ -5,6 +5,8 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "data/coded_text_file.h"
 #include "data/fault_texts.h"
@@ -52,18 +54,44 @@ TEST(ShippedTexts, EveryFileDecodesToItsSource) {
     EXPECT_GE(files, 8u);
 }
 
-TEST(ShippedTexts, ObdCodesCoverTheCommonGenericPowertrainCodes) {
+// Generic codes only: P0xxx and P2xxx of the powertrain, U0001-U0300 of the
+// network; a manufacturer's code (P1xxx, hexadecimal digits) has no entry.
+TEST(ShippedTexts, ObdCodesAreGenericPowertrainAndNetworkCodes) {
     const auto entries = shippedEntries(kObdFaultTextsFile);
-    EXPECT_GE(entries.size(), 400u);
+    EXPECT_GE(entries.size(), 1200u);
     for (const auto& [key, text] : entries) {
         const std::string code = formatObdCode(static_cast<uint16_t>(std::stoul(key)));
-        EXPECT_TRUE(code >= "P0000" && code <= "P0999" &&
-                    code.find_first_not_of("P0123456789") == std::string::npos)
+        const bool generic = code.starts_with("P0") || code.starts_with("P2") ||
+                             (code.starts_with("U0") && code >= "U0001" && code <= "U0300");
+        EXPECT_TRUE(generic && code.find_first_not_of("0123456789", 1) == std::string::npos)
             << key << " " << code;
         EXPECT_NE(text, "");
     }
     EXPECT_TRUE(
         lookupCodedText("00256", kProgramDir / kObdFaultTextsFile).starts_with("Przepływomierz"));
+}
+
+// The fault list of a unit that reports in OBD form, one code of each range.
+TEST(ShippedTexts, ObdFaultListDescribesACodeOfEachRange) {
+    const std::vector<std::pair<uint32_t, std::string>> samples = {
+        {0x0100, "P0100"}, {0x0301, "P0301"}, {0x0420, "P0420"},
+        {0x0700, "P0700"}, {0xC100, "U0100"}, {0xC300, "U0300"}};
+    std::vector<uint32_t> codes;
+    for (const auto& [number, code] : samples)
+        codes.push_back(number);
+    const std::vector<uint8_t> status(codes.size(), 0);
+    FaultReportLines lines;
+    composeFaultList({.count = static_cast<uint32_t>(codes.size()),
+                      .codes = codes,
+                      .status = status,
+                      .obdCodeFormat = true},
+                     kProgramDir, lines, true);
+    ASSERT_EQ(lines.size(), samples.size() + 2);  // the count and an empty line first
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const std::string& line = lines[i + 2];
+        EXPECT_NE(line.find(samples[i].second + " - "), std::string::npos) << line;
+        EXPECT_EQ(line.find("brak opisu"), std::string::npos) << line;
+    }
 }
 
 TEST(ShippedTexts, FaultNumbersAndStatusTexts) {
