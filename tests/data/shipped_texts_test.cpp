@@ -74,8 +74,8 @@ TEST(ShippedTexts, ObdCodesAreGenericPowertrainAndNetworkCodes) {
 // The fault list of a unit that reports in OBD form, one code of each range.
 TEST(ShippedTexts, ObdFaultListDescribesACodeOfEachRange) {
     const std::vector<std::pair<uint32_t, std::string>> samples = {
-        {0x0100, "P0100"}, {0x0301, "P0301"}, {0x0420, "P0420"},
-        {0x0700, "P0700"}, {0xC100, "U0100"}, {0xC300, "U0300"}};
+        {0x0100, "P0100"}, {0x0301, "P0301"}, {0x0420, "P0420"}, {0x0700, "P0700"},
+        {0x2187, "P2187"}, {0xC100, "U0100"}, {0xC300, "U0300"}};
     std::vector<uint32_t> codes;
     for (const auto& [number, code] : samples)
         codes.push_back(number);
