@@ -1,6 +1,7 @@
 #include "data/fault_texts.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include "data/coded_text_file.h"
 
@@ -40,6 +41,21 @@ std::string formatObdCode(uint16_t faultNumber) {
         code += kHexDigits[(faultNumber >> shift) & mask];
     }
     return code;
+}
+
+std::optional<uint16_t> obdCodeNumber(std::string_view code) {
+    constexpr std::string_view kSystemLetters = "PCBU";
+    const size_t system = kSystemLetters.find(code.empty() ? '?' : code[0]);
+    if (code.size() != 5 || system == std::string_view::npos || code[1] > '3') return std::nullopt;
+    unsigned digits = 0;
+    const auto [end, error] = std::from_chars(code.data() + 1, code.data() + 5, digits, 16);
+    if (error != std::errc() || end != code.data() + 5) return std::nullopt;
+    return static_cast<uint16_t>(system << 14 | digits);
+}
+
+std::string obdCodeText(std::string_view code, const std::filesystem::path& programDir) {
+    const auto number = obdCodeNumber(code);
+    return number ? lookupCodedText(faultKey(*number), programDir / kObdFaultTextsFile) : "";
 }
 
 std::string faultKey(uint32_t number) {

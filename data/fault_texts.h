@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ struct FaultRecordView {
 
 // "P0100" for 0x0100, "U0123" for 0xC123.
 std::string formatObdCode(uint16_t faultNumber);
+// 0x0100 for "P0100", 0xC123 for "U0123"; nothing for a text of another form.
+std::optional<uint16_t> obdCodeNumber(std::string_view code);
+// The description of a code in the OBD form ("P0301"); empty when there is none.
+std::string obdCodeText(std::string_view code, const std::filesystem::path& programDir);
 // The number in decimal, at least five digits ("00005").
 std::string faultKey(uint32_t number);
 // "7" and the status in four decimal digits ("70035").

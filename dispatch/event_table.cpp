@@ -121,6 +121,20 @@ constexpr auto kEventTable = std::to_array<EventRow>({
     {EvSlowFailed, deliverTo<Role::SlowCodes>},
     {EvSlowLineReady, slowCodeInstruction},
 
+    // No screen shows generic OBD-II yet: these only release a waiting caller.
+    {EvObdConnected, nullptr},
+    {EvObdNoAnswer, nullptr},
+    {EvObdLinkLost, nullptr},
+    {EvObdFailed, nullptr},
+    {EvObdSupportedPids, nullptr},
+    {EvObdValues, nullptr},
+    {EvObdCodes, nullptr},
+    {EvObdCleared, nullptr},
+    {EvObdFreezeFrame, nullptr},
+    {EvObdReadiness, nullptr},
+    {EvObdVehicleInfo, nullptr},
+    {EvObdTestResults, nullptr},
+
     {EvLinkAlive, linkAlive},
     {EvSingleReadingRefused,
      [](DispatchActions& a) {

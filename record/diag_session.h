@@ -16,11 +16,13 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "data/measured_value.h"
 #include "data/readiness.h"
 #include "record/can_frame.h"
 #include "record/kwp2000_message.h"
+#include "record/obd_results.h"
 #include "record/session_codes.h"
 
 namespace hd {
@@ -157,6 +159,7 @@ struct RequestInputs {
     uint16_t loginCode = 0;
     CodingInput coding = {};
     uint32_t outputTestElement = 0;  // the element chosen for the selective test
+    std::vector<uint8_t> obdPids = {};  // the generic OBD-II PIDs a live reading shows
 };
 
 struct DiagSession {
@@ -238,6 +241,8 @@ struct DiagSession {
     uint8_t slowLineConfig = 0xBE;  // 0x9C with the K and L lines joined
     uint8_t slowDigitCount = 0;
     std::array<uint8_t, 4> slowDigits{};
+
+    ObdResults obd;
 
     std::atomic<uint8_t> sessionMode{SessionModeNone};
     uint32_t kLineBaud = 0;  // 0: the interface measures the unit's rate

@@ -83,6 +83,9 @@ EventResults copyAnnouncedResults(uint8_t code, const DiagSession& s) {
             r.slowDigits = s.slowDigits;
             r.slowDigitCount = s.slowDigitCount;
             break;
+        case Announces::Obd:
+            r.obd = s.obd;
+            break;
     }
     return r;
 }

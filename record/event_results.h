@@ -45,6 +45,7 @@ struct EventResults {
     std::string readinessCode;
     std::array<uint8_t, 4> slowDigits{};
     uint8_t slowDigitCount = 0;
+    ObdResults obd;
 };
 
 struct PostedEvent {

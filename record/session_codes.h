@@ -18,6 +18,7 @@ enum class ProtocolKind : int32_t {
 enum SessionMode : uint8_t {
     SessionModeInterface = 0,  // one slow-code request, no vehicle connection
     SessionModeDiagnosis = 1,  // connect to the unit and serve requests
+    SessionModeObd = 2,        // detect generic OBD-II and serve its requests
     SessionModeNone = 255,     // the run ends at once
 };
 
@@ -81,6 +82,17 @@ enum SessionRequest : uint16_t {
     Kw1281SingleReading = 97,
     Kw1281Reidentify = 98,
 
+    // Generic OBD-II family.
+    ObdIdle = 160,
+    ObdReadSupportedPids = 161,
+    ObdReadValues = 162,  // repeats while it stays the request
+    ObdReadCodes = 163,
+    ObdClearCodes = 164,
+    ObdReadFreezeFrame = 165,
+    ObdReadReadiness = 166,
+    ObdReadVehicleInfo = 167,
+    ObdReadTestResults = 168,
+    ObdEndSession = 169,
     // Interface-only family (slow codes).
     SlowReadStart = 150,
     SlowReadCodes = 151,
@@ -107,6 +119,19 @@ enum SessionEvent : uint8_t {
     EvSlowFailed = 99,
     EvSlowLineReady = 100,
 
+    // Generic OBD-II sessions.
+    EvObdConnected = 120,
+    EvObdNoAnswer = 121,
+    EvObdLinkLost = 122,
+    EvObdFailed = 123,  // no unit gave what was asked: the reason is handed over
+    EvObdSupportedPids = 124,
+    EvObdValues = 125,
+    EvObdCodes = 126,
+    EvObdCleared = 127,
+    EvObdFreezeFrame = 128,
+    EvObdReadiness = 129,
+    EvObdVehicleInfo = 130,
+    EvObdTestResults = 131,
     // KW1281 sessions.
     EvLinkAlive = 149,
     EvSingleReadingRefused = 150,
@@ -200,6 +225,7 @@ enum class Announces : uint8_t {
     FaultDetails,      // the fault codes with their details
     Readiness,
     SlowDigits,
+    Obd,  // the generic OBD-II results
 };
 
 // What the event `code` announces; nullopt for a code that is no event. One
@@ -231,6 +257,30 @@ constexpr std::optional<Announces> announcement(uint8_t code) {
             return Announces::Nothing;
         case EvSlowLineReady:
             return Announces::Nothing;
+        case EvObdConnected:
+            return Announces::Obd;
+        case EvObdNoAnswer:
+            return Announces::Obd;
+        case EvObdLinkLost:
+            return Announces::Nothing;
+        case EvObdFailed:
+            return Announces::Obd;
+        case EvObdSupportedPids:
+            return Announces::Obd;
+        case EvObdValues:
+            return Announces::Obd;
+        case EvObdCodes:
+            return Announces::Obd;
+        case EvObdCleared:
+            return Announces::Obd;
+        case EvObdFreezeFrame:
+            return Announces::Obd;
+        case EvObdReadiness:
+            return Announces::Obd;
+        case EvObdVehicleInfo:
+            return Announces::Obd;
+        case EvObdTestResults:
+            return Announces::Obd;
         case EvLinkAlive:
             return Announces::Nothing;
         case EvSingleReadingRefused:

@@ -7,6 +7,7 @@
 #include "link/kwp2000/kwp2000_services.h"
 #include "link/port/clock.h"
 #include "link/slow_codes/slow_codes.h"
+#include "session/obd_requests.h"
 
 namespace hd {
 namespace {
@@ -38,6 +39,9 @@ void SessionRun::run(uint8_t kLineFirst) {
             break;
         case SessionModeInterface:
             runSlowCodeRequest(port_, session_, events_);
+            break;
+        case SessionModeObd:
+            obdRun();
             break;
         default:
             break;
@@ -79,6 +83,26 @@ void SessionRun::connectionRun(uint8_t kLineFirst) {
             session_.linkActive = 0;
             return;
     }
+}
+
+void SessionRun::obdRun() {
+    obd::DetectedLink detected = obd::detectObd(port_);
+    obdLink_ = std::move(detected.link);
+    session_.obd = {};
+    session_.obd.connection = obdConnection(detected);
+    companions_.sessionThreadDone = 0;
+    if (!obdLink_) {
+        post(EvObdNoAnswer);
+        session_.linkActive = 0;
+        return;
+    }
+    session_.request = ObdIdle;
+    session_.linkActive = 1;
+    keepAlive_ = nullptr;
+    lostEvent_ = EvObdLinkLost;
+    post(EvObdConnected);
+    serveRequests(obdRows());
+    obdLink_.reset();
 }
 
 void SessionRun::serveRequests(const std::vector<RequestRow>& rows) {
@@ -161,6 +185,39 @@ void SessionRun::loseLink() {
 
 std::function<int()> SessionRun::call(Service service) {
     return [this, service] { return service(port_, session_); };
+}
+
+std::vector<RequestRow> SessionRun::obdRows() {
+    // Each service answers 0 with its results, 1 with the reason no unit gave
+    // them (which also ends a reading loop), and anything else when the car no
+    // longer answers at all.
+    const auto row = [this](uint16_t code, ObdService service, int16_t event, bool loop = false) {
+        return RequestRow{code,
+                          loop,
+                          loop ? kUnchanged : ObdIdle,
+                          [this, service] { return service(*obdLink_, session_); },
+                          {{.result = 0, .event = event},
+                           {.result = 1, .event = EvObdFailed, .next = ObdIdle}}};
+    };
+    return {
+        {ObdIdle,
+         false,
+         kUnchanged,
+         [this] {
+             clock::pause(kIdlePassPause);
+             return obdLink_->keepAlive() ? 0 : -1;
+         },
+         {{.result = 0}}},
+        row(ObdReadSupportedPids, readObdSupportedPids, EvObdSupportedPids),
+        row(ObdReadValues, readObdValues, EvObdValues, true),
+        row(ObdReadCodes, readObdCodes, EvObdCodes),
+        row(ObdClearCodes, clearObdCodes, EvObdCleared),
+        row(ObdReadFreezeFrame, readObdFreezeFrame, EvObdFreezeFrame),
+        row(ObdReadReadiness, readObdReadiness, EvObdReadiness),
+        row(ObdReadVehicleInfo, readObdVehicleInfo, EvObdVehicleInfo),
+        row(ObdReadTestResults, readObdTestResults, EvObdTestResults),
+        {ObdEndSession, false, kUnchanged, [] { return 0; }, {{.result = 0, .endsLink = true}}},
+    };
 }
 
 std::vector<RequestRow> SessionRun::kw1281Rows() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "link/obd/obd_link.h"
 #include "link/port/link_port.h"
 #include "record/diag_session.h"
 #include "record/event_sink.h"
@@ -31,6 +32,7 @@ private:
     using Service = int (*)(LinkPort&, DiagSession&);
 
     void connectionRun(uint8_t kLineFirst);
+    void obdRun();
     void serveRequests(const std::vector<RequestRow>& rows);
     bool serveOnce(const RequestRow& row);
     // Writes `next` as the request unless it is no longer `current`.
@@ -45,6 +47,7 @@ private:
 
     std::vector<RequestRow> kw1281Rows();
     std::vector<RequestRow> kwp2000Rows();
+    std::vector<RequestRow> obdRows();
 
     LinkPort& port_;
     DiagSession& session_;
@@ -55,6 +58,7 @@ private:
     Service keepAlive_ = nullptr;
     uint8_t lostEvent_ = EvKw1281LinkLost;
     bool onCan_ = false;
+    std::unique_ptr<obd::ObdLink> obdLink_;
 };
 
 }  // namespace hd

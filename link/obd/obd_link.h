@@ -21,9 +21,9 @@ namespace hd::obd {
 
 enum class ObdProtocol : uint8_t {
     None = 0,
-    Can11Bit500k = 1,        // ISO 15765-4, 11-bit identifiers, 500 kbit/s
-    Iso9141 = 2,             // ISO 9141-2, key bytes 08 08 or 94 94
-    Iso14230FiveBaud = 3,    // ISO 14230-4 after the 5-baud initialisation
+    Can11Bit500k = 1,      // ISO 15765-4, 11-bit identifiers, 500 kbit/s
+    Iso9141 = 2,           // ISO 9141-2, key bytes 08 08 or 94 94
+    Iso14230FiveBaud = 3,  // ISO 14230-4 after the 5-baud initialisation
 };
 
 // "ISO 15765-4 CAN (11 bit, 500 kbit/s)", "ISO 9141-2", "ISO 14230-4 KWP (inicjalizacja 5 bodów)".

@@ -23,6 +23,7 @@ ExitStatus runCommand(CommandContext& context) {
         {"scan", scanCommand},
         {"slow-codes", slowCodesCommand},
         {"interface-test", interfaceTestCommand},
+        {"obd", obdCommand},
     };
     return handlers.at(context.line.command)(context);
 }

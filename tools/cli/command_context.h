@@ -62,5 +62,6 @@ ExitStatus outputTestsCommand(CommandContext& context);
 ExitStatus scanCommand(CommandContext& context);
 ExitStatus slowCodesCommand(CommandContext& context);
 ExitStatus interfaceTestCommand(CommandContext& context);
+ExitStatus obdCommand(CommandContext& context);
 
 }  // namespace hd::cli

@@ -18,6 +18,8 @@ struct CommandSpec {
 
 // Scanning takes any number of addresses; no more than the catalogue holds.
 constexpr size_t kMaxScanAddresses = 255;
+// A live reading of generic OBD-II shows at most this many PIDs at once.
+constexpr size_t kMaxObdPids = 12;
 
 const std::vector<CommandSpec>& commandSpecs() {
     static const std::vector<CommandSpec> specs{
@@ -36,6 +38,7 @@ const std::vector<CommandSpec>& commandSpecs() {
         {"scan", 0, kMaxScanAddresses, {}, {"--faults"}},
         {"slow-codes", 1, 1, {"--time"}, {"--join-kl"}},
         {"interface-test", 0, 0, {}, {}},
+        {"obd", 1, 1 + kMaxObdPids, {"--samples", "--csv"}, {}},
     };
     return specs;
 }
@@ -165,6 +168,10 @@ Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   extended-id ADRES
   scan [--faults] [ADRES ...]
   slow-codes read|clear [--time 5|10|15] [--join-kl]
+  obd detect|codes|clear|freeze|readiness|info|tests
+  obd live PID... [--samples N] [--csv PLIK]
+                    ogólna diagnostyka OBD-II / EOBD (SAE J1979) na CAN lub linii K;
+                    PID szesnastkowo (0C 0D 05), najwyżej 12
   interface-test    sprawdza interfejs: urządzenie, czas echa bajtu linii K przy aktywnym
                     DTR i przyjęcie pakietu polecenia (ostrzega przy zbyt wolnym echu)
   --csv PLIK        odczyty zapisane również jako tabela CSV dla arkusza kalkulacyjnego

@@ -112,6 +112,13 @@ SessionDriver::Attempt SessionDriver::attempt(uint8_t address, uint8_t kLineFirs
     }
 }
 
+ObdConnection SessionDriver::connectObd() {
+    startRun(0, line_kind::Can, SessionModeObd);
+    const PostedEvent detected = waitFor({EvObdConnected, EvObdNoAnswer});
+    if (detected.code == EvObdNoAnswer) waitRunEnd();
+    return detected.results.obd.connection;
+}
+
 void SessionDriver::startInterfaceRun(uint16_t code) {
     thread_.wait();
     session_->request = code;
@@ -129,7 +136,7 @@ PostedEvent SessionDriver::waitFor(std::span<const uint8_t> codes) {
         if (event) {
             if (isIdentification(event->code)) identification_ = event->results.identification;
             if (isAmong(event->code, codes)) return std::move(*event);
-            if (event->code == EvKw1281LinkLost || event->code == EvLinkLost)
+            if (isAmong(event->code, {EvKw1281LinkLost, EvLinkLost, EvObdLinkLost}))
                 throw CommandFailure(ExitNoAnswer, kLinkLostMessage);
             continue;
         }
@@ -143,7 +150,10 @@ PostedEvent SessionDriver::waitFor(std::span<const uint8_t> codes) {
 }
 
 void SessionDriver::endSession() {
-    if (session_->linkActive == 1) request(isKw1281() ? Kw1281EndSession : Kwp2000EndSession);
+    if (session_->linkActive == 1)
+        request(session_->sessionMode == SessionModeObd ? ObdEndSession
+                : isKw1281()                            ? Kw1281EndSession
+                                                        : Kwp2000EndSession);
     waitRunEnd();
 }
 

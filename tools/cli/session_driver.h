@@ -56,6 +56,10 @@ public:
     // ended when this returns.
     Attempt attempt(uint8_t address, uint8_t kLineFirst);
 
+    // Starts a generic OBD-II run, which detects the way the car answers on,
+    // and returns what detection found once it is over; the link is idle
+    // when it answered.
+    ObdConnection connectObd();
     // Starts an interface-only run that serves `code` (slow codes).
     void startInterfaceRun(uint16_t code);
 
@@ -71,7 +75,8 @@ public:
     // Waits until the session is back at its keep-alive, so that nothing the
     // thread still writes can overwrite the next request.
     void waitIdle() { waitFor({EvLinkAlive}); }
-    // Asks the unit to end the session (96 or 31) and waits for the run to end.
+    // Asks the unit to end the session (96, 31, or the end of an OBD-II run)
+    // and waits for the run to end.
     void endSession();
 
     DiagSession& session() { return *session_; }

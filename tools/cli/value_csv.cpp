@@ -16,8 +16,11 @@ BlockCsvFile::~BlockCsvFile() {
 }
 
 void BlockCsvFile::start(const ControlUnitIdentification& unit, uint32_t block) {
-    append(
-        CsvRecording::title({unit.partNumber, unit.componentText, unit.coding, unit.workshopCode}));
+    start({unit.partNumber, unit.componentText, unit.coding, unit.workshopCode}, block);
+}
+
+void BlockCsvFile::start(const RecordingHeader& header, uint32_t block) {
+    append(CsvRecording::title(header));
     csv_.beginBlock(static_cast<int>(block));
 }
 
@@ -30,8 +33,12 @@ void BlockCsvFile::add(double seconds, const std::vector<MeasuredValue>& values,
             texts.push_back(value.valueText);
         append(csv_.rawSample(seconds, texts));
     } else {
-        append(csv_.sample(seconds, recordedValues(values, block, descriptions, programDir)));
+        addRecorded(seconds, recordedValues(values, block, descriptions, programDir));
     }
+}
+
+void BlockCsvFile::addRecorded(double seconds, std::span<const RecordedValue> values) {
+    append(csv_.sample(seconds, values));
 }
 
 void BlockCsvFile::finish() {

@@ -31,9 +31,12 @@ public:
 
     // The unit's identification line and the section of `block`.
     void start(const ControlUnitIdentification& unit, uint32_t block);
+    void start(const RecordingHeader& header, uint32_t block);
     // One answer, `seconds` after the first request, as the block screens show it.
     void add(double seconds, const std::vector<MeasuredValue>& values, uint32_t block,
              const RowDescriptions& descriptions, const std::filesystem::path& programDir);
+    // One answer as its recorded cells.
+    void addRecorded(double seconds, std::span<const RecordedValue> values);
     void finish();
 
 private:
