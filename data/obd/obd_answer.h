@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 namespace hd::obd {
 
@@ -27,36 +26,6 @@ struct Decoded {
 
     explicit operator bool() const { return value.has_value(); }
     static Decoded failure(std::string why) { return {std::nullopt, std::move(why)}; }
-};
-
-// Something that went wrong with one unit (its CAN response identifier or
-// K-line address) or, with unit 0, with the request as a whole.
-struct UnitError {
-    uint32_t unit = 0;
-    std::string text;  // Polish
-    bool operator==(const UnitError&) const = default;
-};
-
-template <typename T>
-struct UnitValue {
-    uint32_t unit = 0;
-    T value;
-};
-
-// What a service got from every unit that answered, in the order they first
-// answered, and every failure on the way. A unit can have both: its value
-// holds what it did answer.
-template <typename T>
-struct UnitResults {
-    std::vector<UnitValue<T>> units;
-    std::vector<UnitError> errors;
-
-    const T* find(uint32_t unit) const {
-        for (const UnitValue<T>& entry : units) {
-            if (entry.unit == unit) return &entry.value;
-        }
-        return nullptr;
-    }
 };
 
 // A positive answer starts with the mode plus this.

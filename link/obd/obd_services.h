@@ -6,16 +6,12 @@
 // another mode, a fault of the transport. Nothing that failed counts as read.
 
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
 #include <vector>
 
 #include "data/obd/obd_answer.h"
-#include "data/obd/obd_pids.h"
-#include "data/obd/obd_readiness.h"
+#include "data/obd/obd_results.h"
 #include "data/obd/obd_test_results.h"
-#include "data/obd/obd_vehicle_info.h"
 #include "link/obd/obd_link.h"
 
 namespace hd::obd {
@@ -32,42 +28,20 @@ UnitResults<SupportedIds> readSupportedPids(ObdLink& link);
 UnitResults<std::vector<PidReading>> readPids(ObdLink& link, std::span<const uint8_t> pids,
                                               const UnitResults<SupportedIds>& supported);
 
-struct FreezeFrame {
-    std::string storedBy;  // the code that stored the frame; empty: no frame stored
-    std::vector<PidReading> readings;
-};
 // Mode 02, frame 0: the code that stored it (PID 02), then every PID the unit
 // lists for the frame.
 UnitResults<FreezeFrame> readFreezeFrame(ObdLink& link);
 
-struct UnitCodes {
-    std::optional<bool> mil;                            // from 01 01
-    std::optional<int> codeCount;                       // from 01 01: the codes that light the MIL
-    std::optional<std::vector<std::string>> stored;     // mode 03
-    std::optional<std::vector<std::string>> pending;    // mode 07
-    std::optional<std::vector<std::string>> permanent;  // mode 0A
-};
+// The MIL and the code count (01 01), then the stored, pending and permanent codes.
 UnitResults<UnitCodes> readTroubleCodes(ObdLink& link);
 
-struct CodesCleared {};
 // Mode 04. A unit that refuses ("warunki niewłaściwe" while the engine runs)
 // is an error naming the mode and the reason.
 UnitResults<CodesCleared> clearTroubleCodes(ObdLink& link);
 
-struct Readiness {
-    std::optional<MonitorStatus> sinceCleared;    // PID 01
-    std::optional<MonitorStatus> thisDriveCycle;  // PID 41, from units that list it
-};
+// PID 01 from every unit, PID 41 from the units that list it in `supported`.
 UnitResults<Readiness> readReadiness(ObdLink& link, const UnitResults<SupportedIds>& supported);
 
-struct VehicleInfo {
-    SupportedIds supported;
-    std::optional<InfoText> vin;
-    std::vector<InfoText> calibrationIds;
-    std::vector<std::string> verificationNumbers;
-    std::optional<InfoText> ecuName;
-    std::optional<InUsePerformance> inUsePerformance;
-};
 // Mode 09: the InfoTypes each unit lists, then the VIN, CALIDs, CVNs, the
 // unit's name and the in-use performance counters it lists.
 UnitResults<VehicleInfo> readVehicleInfo(ObdLink& link);
