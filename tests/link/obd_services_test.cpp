@@ -275,9 +275,10 @@ TEST(ObdServices, FailuresAreNeverSuccess) {
     EXPECT_TRUE(anyContains(general, "brak odpowiedzi na żądanie 01 01"));
     EXPECT_TRUE(anyContains(general, "nie udało się wysłać: żądanie 03"));
     EXPECT_EQ(errorTexts(codes.errors, kGearbox),
-              (std::vector<std::string>{"tryb 07 (kody oczekujące): błąd transmisji",
-                                        "tryb 0A (kody trwałe): liczba kodów 1 nie zgadza się "
-                                        "z długością odpowiedzi"}));
+              (std::vector<std::string>{
+                  "tryb 07 (kody oczekujące): " +
+                      std::string(describe(TransportFault::WrongSequenceNumber)),
+                  "tryb 0A (kody trwałe): liczba kodów 1 nie zgadza się z długością odpowiedzi"}));
     EXPECT_EQ(errorTexts(codes.errors, kEngine),
               (std::vector<std::string>{"tryb 0A (kody trwałe): odpowiedź innego trybu (43)"}));
     EXPECT_EQ(codes.find(kGearbox), nullptr);
