@@ -158,7 +158,7 @@ struct RequestInputs {
     uint16_t adaptationNewValue = 0;
     uint16_t loginCode = 0;
     CodingInput coding = {};
-    uint32_t outputTestElement = 0;  // the element chosen for the selective test
+    uint32_t outputTestElement = 0;     // the element chosen for the selective test
     std::vector<uint8_t> obdPids = {};  // the generic OBD-II PIDs a live reading shows
 };
 

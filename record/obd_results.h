@@ -15,7 +15,7 @@ namespace hd {
 
 // The way detection found and what it tried.
 struct ObdConnection {
-    uint8_t protocol = 0;      // 0 none, 1 CAN, 2 ISO 9141-2, 3 ISO 14230-4 (as the link numbers them)
+    uint8_t protocol = 0;  // 0 none, 1 CAN, 2 ISO 9141-2, 3 ISO 14230-4 (as the link numbers them)
     std::string protocolName;  // as a person reads it
     // The units that answered: CAN response identifiers or K-line addresses.
     std::vector<uint32_t> units;

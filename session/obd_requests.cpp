@@ -29,8 +29,7 @@ int stored(obd::ObdLink& link, DiagSession& session, obd::UnitResults<T>&& resul
     return link.exchange(kPresenceRequest).status == obd::ExchangeStatus::Answered ? 1 : -1;
 }
 
-const obd::UnitResults<obd::SupportedIds>& supportedPids(obd::ObdLink& link,
-                                                          DiagSession& session) {
+const obd::UnitResults<obd::SupportedIds>& supportedPids(obd::ObdLink& link, DiagSession& session) {
     if (session.obd.supportedPids.units.empty())
         session.obd.supportedPids = obd::readSupportedPids(link);
     return session.obd.supportedPids;

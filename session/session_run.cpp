@@ -192,12 +192,12 @@ std::vector<RequestRow> SessionRun::obdRows() {
     // them (which also ends a reading loop), and anything else when the car no
     // longer answers at all.
     const auto row = [this](uint16_t code, ObdService service, int16_t event, bool loop = false) {
-        return RequestRow{code,
-                          loop,
-                          loop ? kUnchanged : ObdIdle,
-                          [this, service] { return service(*obdLink_, session_); },
-                          {{.result = 0, .event = event},
-                           {.result = 1, .event = EvObdFailed, .next = ObdIdle}}};
+        return RequestRow{
+            code,
+            loop,
+            loop ? kUnchanged : ObdIdle,
+            [this, service] { return service(*obdLink_, session_); },
+            {{.result = 0, .event = event}, {.result = 1, .event = EvObdFailed, .next = ObdIdle}}};
     };
     return {
         {ObdIdle,

@@ -27,7 +27,8 @@ DetectedLink detectObd(LinkPort& port) {
     if (detected.link) return detected;
     detected.units.clear();
     detected.link = openObdKLine(port, &detected.units, &detected.keyBytes);
-    detected.attempts.push_back(attempt("linia K, inicjalizacja 5 bodów pod adresem 33", protocolOf()));
+    detected.attempts.push_back(
+        attempt("linia K, inicjalizacja 5 bodów pod adresem 33", protocolOf()));
     return detected;
 }
 

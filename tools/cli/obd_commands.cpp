@@ -23,6 +23,9 @@ using nlohmann::json;
 
 // What every subcommand shows of the connection, and how it names a unit.
 struct ObdCommand {
+    ObdCommand(CommandContext& context, ObdConnection found)
+        : c(context), connection(std::move(found)) {}
+
     CommandContext& c;
     ObdConnection connection;
 
@@ -52,8 +55,8 @@ struct ObdCommand {
         json& list = doc()[key] = json::array();
         for (const obd::UnitError& error : errors) {
             const std::string who = error.unit == 0 ? "" : unitName(error.unit) + ": ";
-            list.push_back({{"unit", error.unit == 0 ? "" : unitName(error.unit)},
-                            {"text", error.text}});
+            list.push_back(
+                {{"unit", error.unit == 0 ? "" : unitName(error.unit)}, {"text", error.text}});
             Output::error(who + error.text);
         }
     }
@@ -96,7 +99,8 @@ ExitStatus detect(ObdCommand& o) {
     // The units' names come with the vehicle information, where the car gives it.
     std::map<uint32_t, std::string> names;
     try {
-        for (const auto& [unit, info] : o.ask(ObdReadVehicleInfo, EvObdVehicleInfo).vehicleInfo.units)
+        for (const auto& [unit, info] :
+             o.ask(ObdReadVehicleInfo, EvObdVehicleInfo).vehicleInfo.units)
             if (info.ecuName) names[unit] = info.ecuName->text;
     } catch (const CommandFailure& failure) {
         if (failure.status() != ExitRefused) throw;
@@ -104,8 +108,8 @@ ExitStatus detect(ObdCommand& o) {
     json& units = o.doc()["units"] = json::array();
     for (uint32_t unit : o.connection.units) {
         const auto name = names.find(unit);
-        units.push_back({{"id", o.unitName(unit)},
-                         {"name", name == names.end() ? "" : name->second}});
+        units.push_back(
+            {{"id", o.unitName(unit)}, {"name", name == names.end() ? "" : name->second}});
         o.c.out.line(o.unitHeading(unit) + (name == names.end() ? "" : ": " + name->second));
     }
     return ExitDone;
@@ -127,9 +131,7 @@ void showCodes(ObdCommand& o, const obd::UnitResults<obd::UnitCodes>& results) {
         std::pair{&obd::UnitCodes::permanent, "permanent"},
     };
     static const std::map<std::string_view, std::string_view> headings{
-        {"stored", "Kody zapisane"},
-        {"pending", "Kody oczekujące"},
-        {"permanent", "Kody trwałe"}};
+        {"stored", "Kody zapisane"}, {"pending", "Kody oczekujące"}, {"permanent", "Kody trwałe"}};
     json& units = o.doc()["units"] = json::array();
     for (const auto& [unit, codes] : results.units) {
         json entry{{"id", o.unitName(unit)},
@@ -137,7 +139,8 @@ void showCodes(ObdCommand& o, const obd::UnitResults<obd::UnitCodes>& results) {
                    {"codeCount", codes.codeCount ? json(*codes.codeCount) : json(nullptr)}};
         o.c.out.line(o.unitHeading(unit));
         if (codes.mil)
-            o.c.out.line(std::string("  Kontrolka MIL: ") + (*codes.mil ? "włączona" : "wyłączona"));
+            o.c.out.line(std::string("  Kontrolka MIL: ") +
+                         (*codes.mil ? "włączona" : "wyłączona"));
         if (codes.codeCount) o.c.out.line("  Liczba kodów: " + std::to_string(*codes.codeCount));
         for (const auto& [member, key] : kinds) {
             const auto& list = codes.*member;
@@ -236,12 +239,13 @@ ExitStatus readiness(ObdCommand& o) {
 
 json vinJson(const obd::InfoText& vin) {
     const obd::VinExplained explained = obd::explainVin(vin.text);
-    const char* checkDigit = explained.checkDigit == obd::CheckDigitState::NotUsed ? "notUsed"
-                             : explained.checkDigit == obd::CheckDigitState::Correct
-                                 ? "correct"
-                                 : "wrong";
-    return {{"vin", vin.text},          {"valid", explained.valid},
-            {"problems", explained.problems}, {"maker", explained.maker},
+    const char* checkDigit = explained.checkDigit == obd::CheckDigitState::NotUsed   ? "notUsed"
+                             : explained.checkDigit == obd::CheckDigitState::Correct ? "correct"
+                                                                                     : "wrong";
+    return {{"vin", vin.text},
+            {"valid", explained.valid},
+            {"problems", explained.problems},
+            {"maker", explained.maker},
             {"modelYears", explained.modelYears},
             {"plant", explained.plant ? std::string(1, explained.plant) : ""},
             {"checkDigit", checkDigit}};
@@ -339,7 +343,8 @@ std::vector<uint8_t> parsePids(const std::vector<std::string>& arguments) {
     for (size_t i = 1; i < arguments.size(); ++i) {
         const std::string& text = arguments[i];
         unsigned value = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, 16);
+        const auto [end, error] =
+            std::from_chars(text.data(), text.data() + text.size(), value, 16);
         if (text.empty() || text.size() > 2 || error != std::errc() ||
             end != text.data() + text.size())
             throw usageError("Nieprawidłowy numer PID: " + text + " (00-FF szesnastkowo)");
@@ -357,15 +362,15 @@ std::vector<RecordedValue> recordedValues(
     for (const auto& [unit, readings] : values.units)
         for (const obd::PidReading& reading : readings)
             for (const obd::ObdValue& value : reading.values)
-                cells.push_back({0, value.text, value.unit,
-                                 o.unitName(unit) + " " + obd::hexByte(reading.pid) + " " +
-                                     value.name});
+                cells.push_back(
+                    {0, value.text, value.unit,
+                     o.unitName(unit) + " " + obd::hexByte(reading.pid) + " " + value.name});
     return cells;
 }
 
 ExitStatus live(ObdCommand& o, const std::vector<uint8_t>& pids, size_t samples,
                 std::optional<BlockCsvFile>& csv) {
-    if (csv) csv->start({"OBD-II", o.connection.protocolName, "", ""}, 0);
+    if (csv) csv->start(RecordingHeader{"OBD-II", o.connection.protocolName, "", ""}, 0);
     RequestInputs inputs;
     inputs.obdPids = pids;
     SessionDriver& d = o.driver();
@@ -406,12 +411,12 @@ ExitStatus obdCommand(CommandContext& c) {
     using Subcommand = std::function<ExitStatus(ObdCommand&)>;
     const std::string& name = c.line.arguments.at(0);
     const bool isLive = name == "live";
-    if (!isLive && (c.line.arguments.size() > 1 || c.line.option("--samples") ||
-                    c.line.option("--csv")))
+    if (!isLive &&
+        (c.line.arguments.size() > 1 || c.line.option("--samples") || c.line.option("--csv")))
         throw usageError("Polecenie obd " + name + " nie przyjmuje dalszych argumentów ani opcji");
     static const std::map<std::string, Subcommand, std::less<>> subcommands{
-        {"detect", detect}, {"codes", codes},         {"clear", clear}, {"freeze", freeze},
-        {"readiness", readiness}, {"info", info}, {"tests", tests}};
+        {"detect", detect},       {"codes", codes}, {"clear", clear}, {"freeze", freeze},
+        {"readiness", readiness}, {"info", info},   {"tests", tests}};
     Subcommand run;
     if (isLive) {
         const std::vector<uint8_t> pids = parsePids(c.line.arguments);
@@ -429,10 +434,11 @@ ExitStatus obdCommand(CommandContext& c) {
                              " (detect, codes, clear, live, freeze, readiness, info, tests)");
         run = found->second;
     }
-    ObdCommand o{c, c.driver.connectObd()};
+    ObdCommand o(c, c.driver.connectObd());
     o.doc()["protocol"] = o.connection.protocolName;
     o.doc()["attempts"] = o.connection.attempts;
-    if (o.connection.protocol == 0) throw CommandFailure(ExitNoAnswer, noObdAnswerText(o.connection));
+    if (o.connection.protocol == 0)
+        throw CommandFailure(ExitNoAnswer, noObdAnswerText(o.connection));
     c.out.line("Protokół: " + o.connection.protocolName);
     const ExitStatus status = run(o);
     c.driver.endSession();

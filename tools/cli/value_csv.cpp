@@ -16,7 +16,8 @@ BlockCsvFile::~BlockCsvFile() {
 }
 
 void BlockCsvFile::start(const ControlUnitIdentification& unit, uint32_t block) {
-    start({unit.partNumber, unit.componentText, unit.coding, unit.workshopCode}, block);
+    start(RecordingHeader{unit.partNumber, unit.componentText, unit.coding, unit.workshopCode},
+          block);
 }
 
 void BlockCsvFile::start(const RecordingHeader& header, uint32_t block) {
