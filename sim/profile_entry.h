@@ -25,12 +25,14 @@ public:
     }
     // The list under the key, empty when the key is missing.
     std::vector<ProfileEntry> list(const char* key) const {
+        return has(key) ? (*this)[key].items() : std::vector<ProfileEntry>{};
+    }
+    // The items of this list.
+    std::vector<ProfileEntry> items() const {
+        if (!value_.is_array()) fail("must be a list");
         std::vector<ProfileEntry> items;
-        if (!has(key)) return items;
-        const ProfileEntry entry = (*this)[key];
-        if (!entry.value_.is_array()) entry.fail("must be a list");
-        for (size_t i = 0; i < entry.value_.size(); ++i)
-            items.emplace_back(entry.value_[i], entry.path_ + "[" + std::to_string(i) + "]");
+        for (size_t i = 0; i < value_.size(); ++i)
+            items.emplace_back(value_[i], path_ + "[" + std::to_string(i) + "]");
         return items;
     }
     uint32_t number(uint32_t max) const {
