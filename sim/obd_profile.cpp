@@ -80,8 +80,8 @@ ObdPidValue pidValue(const ProfileEntry& entry) {
         value.push_back({part.moving(width == 2 ? 0xFFFF : 0xFF), width});
     };
     if (entry.value().is_array()) {
-        for (size_t i = 0; i < entry.value().size(); ++i)
-            addPart(ProfileEntry(entry.value()[i], entry.path() + "[" + std::to_string(i) + "]"));
+        for (const ProfileEntry& part : entry.items())
+            addPart(part);
     } else {
         addPart(entry);
     }
@@ -89,21 +89,21 @@ ObdPidValue pidValue(const ProfileEntry& entry) {
     return value;
 }
 
-// {"0C": value, ...}: the keys are PIDs in hexadecimal.
+// {"0C": value, ...}: the keys are PIDs or modes, one hexadecimal byte each.
 template <class Read>
-void readPids(const ProfileEntry& map, Read read) {
-    if (!map.value().is_object()) map.fail("must map PIDs (\"0C\") to their data");
+void readByteKeys(const ProfileEntry& map, Read read) {
+    if (!map.value().is_object()) map.fail("must map hexadecimal bytes (\"0C\") to values");
     for (const auto& [key, value] : map.value().items()) {
         const ProfileEntry entry(value, map.path() + "." + key);
-        const auto pid = kwp2000::parseHexBytes(key);
-        if (!pid || pid->size() != 1) entry.fail("is not a PID in hexadecimal such as \"0C\"");
-        read((*pid)[0], entry);
+        const auto byte = kwp2000::parseHexBytes(key);
+        if (!byte || byte->size() != 1) entry.fail("is not one hexadecimal byte such as \"0C\"");
+        read((*byte)[0], entry);
     }
 }
 
 std::map<uint8_t, ObdPidValue> livePids(const ProfileEntry& map) {
     std::map<uint8_t, ObdPidValue> pids;
-    readPids(map, [&pids](uint8_t pid, const ProfileEntry& entry) {
+    readByteKeys(map, [&pids](uint8_t pid, const ProfileEntry& entry) {
         // The unit computes the bitmaps and the readiness from the rest.
         if (pid % 0x20 == 0 || pid == 0x01 || pid == 0x41) entry.fail("is given by the unit");
         pids[pid] = pidValue(entry);
@@ -115,7 +115,7 @@ ObdFreezeFrame freezeFrame(const ProfileEntry& entry) {
     ObdFreezeFrame frame;
     frame.code = troubleCode(entry["code"]);
     if (!entry.has("pids")) return frame;
-    readPids(entry["pids"], [&frame](uint8_t pid, const ProfileEntry& value) {
+    readByteKeys(entry["pids"], [&frame](uint8_t pid, const ProfileEntry& value) {
         if (pid % 0x20 == 0 || pid == 0x02) value.fail("is given by the unit");
         frame.pids[pid] = value.hexBytes();
     });
@@ -197,15 +197,9 @@ void readInjections(const ProfileEntry& inject, ObdServiceFaults& service, ObdWi
         if (pending.has("modes")) service.pendingModes = modes(pending["modes"]);
     }
     if (inject.has("refuse")) {
-        const ProfileEntry refuse = inject["refuse"];
-        if (!refuse.value().is_object()) refuse.fail("must map modes (\"04\") to codes (\"22\")");
-        for (const auto& [mode, code] : refuse.value().items()) {
-            const auto modeByte = kwp2000::parseHexBytes(mode);
-            if (!modeByte || modeByte->size() != 1)
-                refuse.fail("keys must be one hexadecimal byte");
-            service.refusals[(*modeByte)[0]] =
-                ProfileEntry(code, refuse.path() + "." + mode).hexByte();
-        }
+        readByteKeys(inject["refuse"], [&service](uint8_t mode, const ProfileEntry& code) {
+            service.refusals[mode] = code.hexByte();
+        });
     }
     if (inject.has("answerDelayMs"))
         service.answerDelay = std::chrono::milliseconds(inject["answerDelayMs"].number(60000));

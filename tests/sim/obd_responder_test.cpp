@@ -67,19 +67,24 @@ std::shared_ptr<ObdResponder> unitFrom(const json& unit) {
     return obdProfileFrom(json{{"obdUnits", json::array({unit})}}).canUnits.at(0).responder;
 }
 
+constexpr bool kSilentToFunctional = true;
+
+// A request and the unit's answer to it sent to the unit alone, which is its
+// answer to a functional request too unless that one gets silence.
 struct Exchange {
     const char* request;
     ObdLine line;
-    std::initializer_list<const char*> functional;  // none: silent
-    std::initializer_list<const char*> physical;
+    std::initializer_list<const char*> physical;  // none: silent
+    bool silentToFunctional = false;
 };
 
 void expectAnswers(ObdResponder& unit, const Exchange& e) {
     const auto request = hex(e.request);
     const char* line = e.line == ObdLine::Can ? "CAN" : "K-line";
-    EXPECT_EQ(bytesOf(unit.answer(request, e.line)), hexMessages(e.functional))
+    const Messages physical = hexMessages(e.physical);
+    EXPECT_EQ(bytesOf(unit.answer(request, e.line)), e.silentToFunctional ? Messages{} : physical)
         << e.request << " functional on " << line;
-    EXPECT_EQ(bytesOf(unit.answerPhysical(request, e.line)), hexMessages(e.physical))
+    EXPECT_EQ(bytesOf(unit.answerPhysical(request, e.line)), physical)
         << e.request << " physical on " << line;
 }
 
@@ -90,28 +95,25 @@ TEST(SimObdUnit, AnswersWhatItHasAndRefusesTheRestOnlyWhenAskedAlone) {
     const auto unit = unitFrom(json::parse(kEngine));
     const Exchange exchanges[] = {
         // Bitmaps from PIDs 01 05 0C 0D 14 2F 41; the last bit of each says the next is answered.
-        {"01 00", kCan, {"41 00 88 18 10 01"}, {"41 00 88 18 10 01"}},
-        {"01 20", kCan, {"41 20 00 02 00 01"}, {"41 20 00 02 00 01"}},
-        {"01 40", kCan, {"41 40 80 00 00 00"}, {"41 40 80 00 00 00"}},
-        {"01 60", kCan, {}, {"7F 01 12"}},
-        {"01 00 20 40 60",
-         kCan,
-         {"41 00 88 18 10 01 20 00 02 00 01 40 80 00 00 00"},
-         {"41 00 88 18 10 01 20 00 02 00 01 40 80 00 00 00"}},
-        {"01 0D 05", kCan, {"41 0D 28 05 7B"}, {"41 0D 28 05 7B"}},
-        {"01 0D 99", kCan, {"41 0D 28"}, {"41 0D 28"}},
-        {"01 99", kCan, {}, {"7F 01 12"}},
-        {"01 05 05 05 05 05 05 05", kCan, {}, {"7F 01 12"}},
-        {"01", kCan, {}, {"7F 01 12"}},
+        {"01 00", kCan, {"41 00 88 18 10 01"}},
+        {"01 20", kCan, {"41 20 00 02 00 01"}},
+        {"01 40", kCan, {"41 40 80 00 00 00"}},
+        {"01 60", kCan, {"7F 01 12"}, kSilentToFunctional},
+        {"01 00 20 40 60", kCan, {"41 00 88 18 10 01 20 00 02 00 01 40 80 00 00 00"}},
+        {"01 0D 05", kCan, {"41 0D 28 05 7B"}},
+        {"01 0D 99", kCan, {"41 0D 28"}},
+        {"01 99", kCan, {"7F 01 12"}, kSilentToFunctional},
+        {"01 05 05 05 05 05 05 05", kCan, {"7F 01 12"}, kSilentToFunctional},
+        {"01", kCan, {"7F 01 12"}, kSilentToFunctional},
         // MIL on with two stored codes; misfire and components, catalyst and EVAP, catalyst
         // incomplete.
-        {"01 01", kCan, {"41 01 82 05 05 01"}, {"41 01 82 05 05 01"}},
-        {"01 41", kCan, {"41 41 00 05 05 01"}, {"41 41 00 05 05 01"}},
-        {"01 0D", kKLine, {"41 0D 28"}, {"41 0D 28"}},
-        {"01 0D 05", kKLine, {}, {"7F 01 12"}},
-        {"05 00", kCan, {}, {"7F 05 11"}},
-        {"06 00", kKLine, {}, {"7F 06 11"}},
-        {"03 00", kCan, {}, {"7F 03 12"}},
+        {"01 01", kCan, {"41 01 82 05 05 01"}},
+        {"01 41", kCan, {"41 41 00 05 05 01"}},
+        {"01 0D", kKLine, {"41 0D 28"}},
+        {"01 0D 05", kKLine, {"7F 01 12"}, kSilentToFunctional},
+        {"05 00", kCan, {"7F 05 11"}, kSilentToFunctional},
+        {"06 00", kKLine, {"7F 06 11"}, kSilentToFunctional},
+        {"03 00", kCan, {"7F 03 12"}, kSilentToFunctional},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -121,14 +123,11 @@ TEST(SimObdUnit, GivesCodesInOneMessageOnCanAndThreeToAMessageOnTheKLine) {
     const auto unit = unitFrom(withKeys(
         kEngine, R"({"storedCodes": ["P0301", "C0035", "B1234", "U0100"], "pendingCodes": []})"));
     const Exchange exchanges[] = {
-        {"03", kCan, {"43 04 03 01 40 35 92 34 C1 00"}, {"43 04 03 01 40 35 92 34 C1 00"}},
-        {"03",
-         kKLine,
-         {"43 03 01 40 35 92 34", "43 C1 00 00 00 00 00"},
-         {"43 03 01 40 35 92 34", "43 C1 00 00 00 00 00"}},
-        {"07", kCan, {"47 00"}, {"47 00"}},
-        {"07", kKLine, {"47 00 00 00 00 00 00"}, {"47 00 00 00 00 00 00"}},
-        {"0A", kCan, {"4A 01 03 01"}, {"4A 01 03 01"}},
+        {"03", kCan, {"43 04 03 01 40 35 92 34 C1 00"}},
+        {"03", kKLine, {"43 03 01 40 35 92 34", "43 C1 00 00 00 00 00"}},
+        {"07", kCan, {"47 00"}},
+        {"07", kKLine, {"47 00 00 00 00 00 00"}},
+        {"0A", kCan, {"4A 01 03 01"}},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -137,12 +136,12 @@ TEST(SimObdUnit, GivesCodesInOneMessageOnCanAndThreeToAMessageOnTheKLine) {
 TEST(SimObdUnit, GivesFreezeFrameZeroWithTheCodeThatStoredIt) {
     const auto unit = unitFrom(json::parse(kEngine));
     const Exchange exchanges[] = {
-        {"02 00 00", kCan, {"42 00 00 48 10 00 00"}, {"42 00 00 48 10 00 00"}},
-        {"02 02 00 0C 00", kCan, {"42 02 00 03 01 0C 00 0D 48"}, {"42 02 00 03 01 0C 00 0D 48"}},
-        {"02 0D 00", kCan, {}, {"7F 02 12"}},
-        {"02 0C 01", kCan, {}, {"7F 02 12"}},
-        {"02 0C", kCan, {}, {"7F 02 12"}},
-        {"02 05 00", kKLine, {"42 05 00 7B"}, {"42 05 00 7B"}},
+        {"02 00 00", kCan, {"42 00 00 48 10 00 00"}},
+        {"02 02 00 0C 00", kCan, {"42 02 00 03 01 0C 00 0D 48"}},
+        {"02 0D 00", kCan, {"7F 02 12"}, kSilentToFunctional},
+        {"02 0C 01", kCan, {"7F 02 12"}, kSilentToFunctional},
+        {"02 0C", kCan, {"7F 02 12"}, kSilentToFunctional},
+        {"02 05 00", kKLine, {"42 05 00 7B"}},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -151,13 +150,10 @@ TEST(SimObdUnit, GivesFreezeFrameZeroWithTheCodeThatStoredIt) {
 TEST(SimObdUnit, GivesMonitorTestsEachWithItsMonitor) {
     const auto unit = unitFrom(json::parse(kEngine));
     const Exchange exchanges[] = {
-        {"06 00", kCan, {"46 00 80 00 00 01"}, {"46 00 80 00 00 01"}},
-        {"06 A0", kCan, {"46 A0 40 00 00 00"}, {"46 A0 40 00 00 00"}},
-        {"06 01",
-         kCan,
-         {"46 01 01 0A 0E 69 0B B8 11 94 01 85 10 00 55 00 00 00 C8"},
-         {"46 01 01 0A 0E 69 0B B8 11 94 01 85 10 00 55 00 00 00 C8"}},
-        {"06 21", kCan, {}, {"7F 06 12"}},
+        {"06 00", kCan, {"46 00 80 00 00 01"}},
+        {"06 A0", kCan, {"46 A0 40 00 00 00"}},
+        {"06 01", kCan, {"46 01 01 0A 0E 69 0B B8 11 94 01 85 10 00 55 00 00 00 C8"}},
+        {"06 21", kCan, {"7F 06 12"}, kSilentToFunctional},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -166,35 +162,24 @@ TEST(SimObdUnit, GivesMonitorTestsEachWithItsMonitor) {
 TEST(SimObdUnit, GivesVehicleInformationInOneMessageOnCanAndInNumberedPiecesOnTheKLine) {
     const auto unit = unitFrom(json::parse(kEngine));
     const Exchange exchanges[] = {
-        {"09 00", kCan, {"49 00 55 40 00 00"}, {"49 00 55 40 00 00"}},
-        {"09 00", kKLine, {"49 00 01 FF C0 00 00"}, {"49 00 01 FF C0 00 00"}},
-        {"09 02",
-         kCan,
-         {"49 02 01 57 56 57 5A 5A 5A 31 4B 5A 36 57 36 31 32 33 34 35"},
-         {"49 02 01 57 56 57 5A 5A 5A 31 4B 5A 36 57 36 31 32 33 34 35"}},
-        {"09 01", kKLine, {"49 01 05"}, {"49 01 05"}},
+        {"09 00", kCan, {"49 00 55 40 00 00"}},
+        {"09 00", kKLine, {"49 00 01 FF C0 00 00"}},
+        {"09 02", kCan, {"49 02 01 57 56 57 5A 5A 5A 31 4B 5A 36 57 36 31 32 33 34 35"}},
+        {"09 01", kKLine, {"49 01 05"}},
         {"09 02",
          kKLine,
          {"49 02 01 00 00 00 57", "49 02 02 56 57 5A 5A", "49 02 03 5A 31 4B 5A",
-          "49 02 04 36 57 36 31", "49 02 05 32 33 34 35"},
-         {"49 02 01 00 00 00 57", "49 02 02 56 57 5A 5A", "49 02 03 5A 31 4B 5A",
           "49 02 04 36 57 36 31", "49 02 05 32 33 34 35"}},
-        {"09 04",
-         kCan,
-         {"49 04 01 31 4B 30 39 30 37 31 31 35 41 42 00 00 00 00 00"},
-         {"49 04 01 31 4B 30 39 30 37 31 31 35 41 42 00 00 00 00 00"}},
-        {"09 06", kCan, {"49 06 01 A1 B2 C3 D4"}, {"49 06 01 A1 B2 C3 D4"}},
-        {"09 05", kKLine, {"49 05 01"}, {"49 05 01"}},
-        {"09 08", kCan, {"49 08 02 00 0A 00 14"}, {"49 08 02 00 0A 00 14"}},
-        {"09 08", kKLine, {"49 08 01 00 0A 00 14"}, {"49 08 01 00 0A 00 14"}},
+        {"09 04", kCan, {"49 04 01 31 4B 30 39 30 37 31 31 35 41 42 00 00 00 00 00"}},
+        {"09 06", kCan, {"49 06 01 A1 B2 C3 D4"}},
+        {"09 05", kKLine, {"49 05 01"}},
+        {"09 08", kCan, {"49 08 02 00 0A 00 14"}},
+        {"09 08", kKLine, {"49 08 01 00 0A 00 14"}},
         // The acronym in four bytes, "-", the name in fifteen.
-        {"09 0A",
-         kCan,
-         {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"},
-         {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"}},
-        {"09 0B", kCan, {}, {"7F 09 12"}},
-        {"09 03", kCan, {}, {"7F 09 12"}},
-        {"09", kCan, {}, {"7F 09 12"}},
+        {"09 0A", kCan, {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"}},
+        {"09 0B", kCan, {"7F 09 12"}, kSilentToFunctional},
+        {"09 03", kCan, {"7F 09 12"}, kSilentToFunctional},
+        {"09", kCan, {"7F 09 12"}, kSilentToFunctional},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -204,12 +189,12 @@ TEST(SimObdUnit, ClearingLeavesThePermanentCodesAndMonitorsToRunAgain) {
     const auto unit = unitFrom(json::parse(kEngine));
     EXPECT_EQ(bytesOf(unit->answer(hex("04"), kCan)), hexMessages({"44"}));
     const Exchange exchanges[] = {
-        {"03", kCan, {"43 00"}, {"43 00"}},
-        {"07", kCan, {"47 00"}, {"47 00"}},
-        {"0A", kCan, {"4A 01 03 01"}, {"4A 01 03 01"}},
-        {"01 01", kCan, {"41 01 00 05 05 05"}, {"41 01 00 05 05 05"}},
-        {"02 02 00", kCan, {"42 02 00 00 00"}, {"42 02 00 00 00"}},
-        {"02 0C 00", kCan, {}, {"7F 02 12"}},
+        {"03", kCan, {"43 00"}},
+        {"07", kCan, {"47 00"}},
+        {"0A", kCan, {"4A 01 03 01"}},
+        {"01 01", kCan, {"41 01 00 05 05 05"}},
+        {"02 02 00", kCan, {"42 02 00 00 00"}},
+        {"02 0C 00", kCan, {"7F 02 12"}, kSilentToFunctional},
     };
     for (const Exchange& e : exchanges)
         expectAnswers(*unit, e);
@@ -226,19 +211,16 @@ TEST(SimObdUnit, InjectedMisbehaviour) {
         const char* inject;
         Exchange exchange;
     } cases[] = {
-        {R"({"noAnswer": true})", {"01 0D", kCan, {}, {}}},
-        {R"({"noAnswer": ["09"]})", {"09 02", kKLine, {}, {}}},
-        {R"({"noAnswer": ["09"]})", {"01 0D", kKLine, {"41 0D 28"}, {"41 0D 28"}}},
-        {R"({"refuse": {"01": "21"}})", {"01 0D", kCan, {"7F 01 21"}, {"7F 01 21"}}},
-        {R"({"refuse": {"01": "11"}})", {"01 0D", kCan, {"7F 01 11"}, {"7F 01 11"}}},
+        {R"({"noAnswer": true})", {"01 0D", kCan, {}}},
+        {R"({"noAnswer": ["09"]})", {"09 02", kKLine, {}}},
+        {R"({"noAnswer": ["09"]})", {"01 0D", kKLine, {"41 0D 28"}}},
+        {R"({"refuse": {"01": "21"}})", {"01 0D", kCan, {"7F 01 21"}}},
+        {R"({"refuse": {"01": "11"}})", {"01 0D", kCan, {"7F 01 11"}}},
         {R"({"pending": {"count": 2, "modes": ["09"]}})",
-         {"09 06",
-          kCan,
-          {"7F 09 78", "7F 09 78", "49 06 01 A1 B2 C3 D4"},
-          {"7F 09 78", "7F 09 78", "49 06 01 A1 B2 C3 D4"}}},
-        {R"({"pending": {"count": 2, "modes": ["09"]}})",
-         {"01 0D", kCan, {"41 0D 28"}, {"41 0D 28"}}},
-        {R"({"pending": {"count": 1}})", {"01 99", kCan, {}, {"7F 01 78", "7F 01 12"}}},
+         {"09 06", kCan, {"7F 09 78", "7F 09 78", "49 06 01 A1 B2 C3 D4"}}},
+        {R"({"pending": {"count": 2, "modes": ["09"]}})", {"01 0D", kCan, {"41 0D 28"}}},
+        {R"({"pending": {"count": 1}})",
+         {"01 99", kCan, {"7F 01 78", "7F 01 12"}, kSilentToFunctional}},
     };
     for (const auto& c : cases) {
         const auto unit =
