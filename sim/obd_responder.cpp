@@ -367,22 +367,26 @@ SimObdUnit::Content SimObdUnit::vehicleInformation(uint8_t infoType, ObdLine lin
         message.insert(message.end(), items.data.begin(), items.data.end());
         return {{std::move(message)}};
     }
+    // The last message is filled with 00 (an odd number of counters).
+    std::vector<uint8_t> data = items.data;
+    data.resize(messagesOf(items) * kInformationBytesPerKLineMessage, 0x00);
     Content reply;
     for (size_t i = 0; i < messagesOf(items); ++i) {
         std::vector<uint8_t> message{mode, infoType, static_cast<uint8_t>(i + 1)};
-        const auto from = items.data.begin() + static_cast<ptrdiff_t>(i * 4);
+        const auto from =
+            data.begin() + static_cast<ptrdiff_t>(i * kInformationBytesPerKLineMessage);
         message.insert(message.end(), from, from + kInformationBytesPerKLineMessage);
         reply.messages.push_back(std::move(message));
     }
     return reply;
 }
 
-// Real units answer within 2 to 10 ms on CAN and some 25 to 35 ms after the
+// Real units answer within 2 to 10 ms on CAN and 26 to 34 ms after the
 // request on the K-line (P2 starts at 25 ms there); the time varies from one
 // answer to the next.
 ProtocolDuration SimObdUnit::answerTime(ObdLine line) {
     const unsigned shortest = line == ObdLine::Can ? 2 : 26;
-    return std::chrono::milliseconds(shortest + (answersSent_++ * 7) % 9);
+    return std::chrono::milliseconds(shortest + (messagesTimed_++ * 7) % 9);
 }
 
 std::vector<TimedMessage> SimObdUnit::timed(uint8_t mode,

@@ -111,7 +111,7 @@ private:
     ProtocolDuration answerTime(ObdLine line);
 
     SimObdUnitConfig config_;
-    unsigned answersSent_ = 0;
+    unsigned messagesTimed_ = 0;
 };
 
 }  // namespace hd::sim

@@ -44,7 +44,7 @@ Messages bytesOf(const std::vector<TimedMessage>& messages) {
 const char* const kEngine = R"({
   "name": "ECM-EngineControl", "engine": "spark", "vin": "WVWZZZ1KZ6W612345",
   "calibrationIds": ["1K0907115AB"], "cvns": ["A1 B2 C3 D4"],
-  "inUsePerformance": [10, 20],
+  "inUsePerformance": [10, 20, 30],
   "pids": {"05": "7B", "0C": {"min": 3200, "max": 9600, "period": 60, "bytes": 2},
            "0D": "28", "14": [{"min": 20, "max": 180, "period": 2}, "80"], "2F": "9E"},
   "storedCodes": ["P0301", "C0035"], "pendingCodes": ["P0420"], "permanentCodes": ["P0301"],
@@ -173,8 +173,9 @@ TEST(SimObdUnit, GivesVehicleInformationInOneMessageOnCanAndInNumberedPiecesOnTh
         {"09 04", kCan, {"49 04 01 31 4B 30 39 30 37 31 31 35 41 42 00 00 00 00 00"}},
         {"09 06", kCan, {"49 06 01 A1 B2 C3 D4"}},
         {"09 05", kKLine, {"49 05 01"}},
-        {"09 08", kCan, {"49 08 02 00 0A 00 14"}},
-        {"09 08", kKLine, {"49 08 01 00 0A 00 14"}},
+        {"09 08", kCan, {"49 08 03 00 0A 00 14 00 1E"}},
+        {"09 07", kKLine, {"49 07 02"}},
+        {"09 08", kKLine, {"49 08 01 00 0A 00 14", "49 08 02 00 1E 00 00"}},
         // The acronym in four bytes, "-", the name in fifteen.
         {"09 0A", kCan, {"49 0A 01 45 43 4D 00 2D 45 6E 67 69 6E 65 43 6F 6E 74 72 6F 6C 00 00"}},
         {"09 0B", kCan, {"7F 09 12"}, kSilentToFunctional},
