@@ -5,84 +5,14 @@
 #include <stdexcept>
 
 #include "link/kwp2000/kwp2000_answers.h"
+#include "sim/profile_entry.h"
 
 namespace hd::sim {
 namespace {
 
 using nlohmann::json;
 using Kind = KwpSimInjection::Kind;
-
-// One value of the profile with the path of keys that leads to it, so that a
-// complaint names the place.
-class Entry {
-public:
-    Entry(const json& value, std::string path) : value_(value), path_(std::move(path)) {}
-
-    bool has(const char* key) const { return value_.is_object() && value_.contains(key); }
-    Entry operator[](const char* key) const {
-        if (!has(key)) fail("needs the key " + std::string(key));
-        return {value_.at(key), path_ + "." + key};
-    }
-    // The list under the key, empty when the key is missing.
-    std::vector<Entry> list(const char* key) const {
-        std::vector<Entry> items;
-        if (!has(key)) return items;
-        const Entry entry = (*this)[key];
-        if (!entry.value_.is_array()) entry.fail("must be a list");
-        for (size_t i = 0; i < entry.value_.size(); ++i)
-            items.emplace_back(entry.value_[i], entry.path_ + "[" + std::to_string(i) + "]");
-        return items;
-    }
-    uint32_t number(uint32_t max) const {
-        if (!value_.is_number_unsigned() || value_.get<uint64_t>() > max)
-            fail("must be a whole number from 0 to " + std::to_string(max));
-        return value_.get<uint32_t>();
-    }
-    uint32_t number(const char* key, uint32_t max, uint32_t otherwise) const {
-        return has(key) ? (*this)[key].number(max) : otherwise;
-    }
-    bool flag() const {
-        if (!value_.is_boolean()) fail("must be true or false");
-        return value_.get<bool>();
-    }
-    std::string text() const {
-        if (!value_.is_string()) fail("must be a text");
-        return value_.get<std::string>();
-    }
-    std::string text(const char* key) const { return has(key) ? (*this)[key].text() : ""; }
-    // Hexadecimal bytes separated by blanks: "01 8A".
-    std::vector<uint8_t> hexBytes() const {
-        std::string digits = text();
-        std::erase(digits, ' ');
-        const auto bytes = kwp2000::parseHexBytes(digits);
-        if (!bytes) fail("must be hexadecimal bytes such as \"01 8A\"");
-        return *bytes;
-    }
-    const json& value() const { return value_; }
-    [[noreturn]] void fail(const std::string& why) const {
-        throw std::invalid_argument(path_ + ": " + why);
-    }
-
-private:
-    const json& value_;
-    std::string path_;
-};
-
-MovingValue changingByte(const Entry& b) {
-    if (!b.value().is_object()) {
-        const auto fixed = static_cast<uint16_t>(b.number(0xFF));
-        return {fixed, fixed, 0};
-    }
-    MovingValue moving{static_cast<uint16_t>(b["min"].number(0xFF)),
-                       static_cast<uint16_t>(b["max"].number(0xFF)), 0};
-    if (b.has("period")) {
-        const Entry period = b["period"];
-        if (!period.value().is_number() || period.value().get<double>() <= 0)
-            period.fail("must be a number of seconds above 0");
-        moving.periodSeconds = period.value().get<double>();
-    }
-    return moving;
-}
+using Entry = ProfileEntry;
 
 // A value: {"type", "a", "b"} with b fixed or {"min", "max", "period"}; or
 // {"type", "raw": "hex bytes"}; or {"type", "text"} for the text types.
@@ -101,7 +31,7 @@ std::vector<KwpSimValue> values(const Entry& owner, size_t most) {
             value.raw.insert(value.raw.end(), text.begin(), text.end());
         } else {
             value.a = static_cast<uint8_t>(entry["a"].number(0xFF));
-            value.b = changingByte(entry["b"]);
+            value.b = entry["b"].moving(0xFF);
         }
         result.push_back(std::move(value));
     }

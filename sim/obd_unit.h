@@ -54,6 +54,13 @@ public:
     // answer; none when the unit keeps silent (a PID it does not support asked
     // for alone, or an injected silence).
     virtual std::vector<TimedMessage> answer(std::span<const uint8_t> request, ObdLine line) = 0;
+    // A request to this unit alone (CAN: on its physical request identifier):
+    // where a functional request gets silence, J1979 lets the unit say why
+    // (7F mode 11 or 12).
+    virtual std::vector<TimedMessage> answerPhysical(std::span<const uint8_t> request,
+                                                     ObdLine line) {
+        return answer(request, line);
+    }
 };
 
 struct ObdUnitSetup {
