@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "link/isotp/isotp_frames.h"
 #include "link/port/can_frames.h"
 #include "link/port/interface_framing.h"
 #include "link/port/transfer_result.h"
@@ -11,7 +12,8 @@ namespace hd::isotp {
 bool InterfaceFrameChannel::send(const CanFrame& frame) {
     // No purge: reports of other senders may already be waiting to be read.
     InterfacePacket packet = canFrameCommand(frame);
-    return writePacket(port_, packet) == transfer::Ok;
+    const ProtocolDuration start = clock::now();
+    return writePacket(port_, packet) == transfer::Ok && clock::now() - start <= kNAs;
 }
 
 std::optional<CanFrame> InterfaceFrameChannel::receive(ProtocolDuration deadline) {

@@ -23,8 +23,8 @@ public:
 };
 
 // Through the interface: command 0x0E out, report 0xF1 in, DTR inactive. A
-// frame the interface does not take within its write time-out (well inside
-// N_As) is not sent; a report that is corrupt or of another kind is skipped.
+// frame whose command the interface has not taken within N_As counts as not
+// sent; a report that is corrupt or of another kind is skipped.
 class InterfaceFrameChannel final : public FrameChannel {
 public:
     explicit InterfaceFrameChannel(LinkPort& port) : port_(port) {}

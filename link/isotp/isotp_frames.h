@@ -24,11 +24,11 @@ constexpr size_t kFirstFramePayload = 6;
 constexpr size_t kConsecutiveFramePayload = 7;
 constexpr uint8_t kPadding = 0xAA;
 
-// The standard time-outs: a frame handed to the bus (N_As, N_Ar), the
-// sender's wait for a flow control (N_Bs), the receiver's wait for the next
-// consecutive frame (N_Cr).
+// The standard time-outs: one of our frames handed to the bus (N_As for the
+// sender's frames and N_Ar for the receiver's flow control, the same 1000 ms),
+// the sender's wait for a flow control (N_Bs), the receiver's wait for the
+// next consecutive frame (N_Cr).
 constexpr ProtocolDuration kNAs = std::chrono::milliseconds(1000);
-constexpr ProtocolDuration kNAr = std::chrono::milliseconds(1000);
 constexpr ProtocolDuration kNBs = std::chrono::milliseconds(1000);
 constexpr ProtocolDuration kNCr = std::chrono::milliseconds(1000);
 // How many "wait" flow controls in a row a sender accepts (N_WFTmax).
@@ -51,10 +51,10 @@ ProtocolDuration separationTime(uint8_t code);
 // A frame as it arrives, checked against its own control information.
 struct ParsedFrame {
     FrameType type = FrameType::Single;
-    size_t messageLength = 0;         // single and first frames
-    uint8_t sequenceNumber = 0;       // consecutive frames
-    std::span<const uint8_t> payload; // the message bytes it carries (all that follow the PCI)
-    FlowControl flowControl;          // flow control frames
+    size_t messageLength = 0;          // single and first frames
+    uint8_t sequenceNumber = 0;        // consecutive frames
+    std::span<const uint8_t> payload;  // the message bytes it carries (all that follow the PCI)
+    FlowControl flowControl;           // flow control frames
 };
 // Nothing for an empty frame, an unknown frame type, a single frame whose
 // length is 0 or more than the frame holds, a first frame shorter than 8 bytes

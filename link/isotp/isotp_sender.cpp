@@ -31,8 +31,8 @@ std::optional<CanFrame> Sender::nextFrame(ProtocolDuration now) {
         awaitFlowControl(now);
         return firstFrame(setup_.identifier, message);
     }
-    const auto part = message.subspan(sent_).first(
-        std::min(kConsecutiveFramePayload, message.size() - sent_));
+    const auto part =
+        message.subspan(sent_).first(std::min(kConsecutiveFramePayload, message.size() - sent_));
     const CanFrame frame = consecutiveFrame(setup_.identifier, sequence_++, part);
     sent_ += part.size();
     if (sent_ == message.size())

@@ -16,12 +16,12 @@
 namespace hd::isotp {
 
 enum class SendFault : uint8_t {
-    InvalidLength,          // empty, or longer than 4095 bytes
-    FlowControlTimeout,     // N_Bs ran out
-    Overflow,               // the peer cannot take a message this long
-    TooManyWaits,           // more "wait" flow controls in a row than kMaxWaitFrames
-    MalformedFlowControl,   // a flow control with a reserved status
-    FrameNotSent,           // the bus did not take one of our frames (N_As)
+    InvalidLength,         // empty, or longer than 4095 bytes
+    FlowControlTimeout,    // N_Bs ran out
+    Overflow,              // the peer cannot take a message this long
+    TooManyWaits,          // more "wait" flow controls in a row than kMaxWaitFrames
+    MalformedFlowControl,  // a flow control with a reserved status
+    FrameNotSent,          // the bus did not take one of our frames (N_As)
 };
 
 enum class SendState : uint8_t { Sending, AwaitingFlowControl, Done, Failed };
