@@ -67,12 +67,13 @@ std::pair<const Bytes, std::vector<TimedMessage>> supportedPids(milliseconds del
 
 class ObdCan : public ::testing::Test {
 protected:
-    void start(std::vector<Unit> units) {
+    void start(std::vector<Unit> units, sim::InterfaceFaults interfaceFaults = {}) {
         // One simulated vehicle at a time: the last one leaves simulated time first.
         link.reset();
         vehicle_.reset();
         auto vehicle = std::make_unique<sim::Vehicle>();
         requests = vehicle->requests;
+        vehicle->interfaceFaults = std::move(interfaceFaults);
         for (Unit& unit : units) {
             sim::ObdUnitSetup setup;
             setup.canResponseIdentifier = unit.identifier;
@@ -124,8 +125,11 @@ TEST_F(ObdCan, NothingOpensWhenNoUnitAnswers) {
 }
 
 TEST_F(ObdCan, AnAnswerOfSeveralFramesToAPhysicalRequest) {
-    start({{kEngine, {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(8), vinAnswer()}}}}},
-           {kGearbox, {supportedPids(milliseconds(6)), {kVinRequest, {{milliseconds(8), {0x49, 0x02, 0x01}}}}}}});
+    start({{kEngine,
+            {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(8), vinAnswer()}}}}},
+           {kGearbox,
+            {supportedPids(milliseconds(6)),
+             {kVinRequest, {{milliseconds(8), {0x49, 0x02, 0x01}}}}}}});
     ASSERT_TRUE(link);
     const Exchange answer = link->exchange(kVinRequest, kEngine);
     EXPECT_EQ(answer.status, ExchangeStatus::Answered);
@@ -138,7 +142,8 @@ TEST_F(ObdCan, AnAnswerOfSeveralFramesToAPhysicalRequest) {
 TEST_F(ObdCan, AUnitAnswersInTheMiddleOfAnothersMessage) {
     const Bytes engineLong = longAnswer(0x49, 100);  // 15 frames, one a millisecond
     const Bytes gearboxLong = longAnswer(0x49, 30);
-    start({{kEngine, {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(5), engineLong}}}}},
+    start({{kEngine,
+            {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(5), engineLong}}}}},
            {kGearbox,
             {supportedPids(milliseconds(6)),
              {kVinRequest,
@@ -146,15 +151,18 @@ TEST_F(ObdCan, AUnitAnswersInTheMiddleOfAnothersMessage) {
     ASSERT_TRUE(link);
     const Exchange answer = link->exchange(kVinRequest);
     EXPECT_TRUE(answer.problems.empty());
-    EXPECT_EQ(answer.messages, (std::vector<UnitMessage>{{kGearbox, {0x49, 0x02, 0x00}},
-                                                         {kGearbox, gearboxLong},
-                                                         {kEngine, engineLong}}));
+    EXPECT_EQ(answer.messages,
+              (std::vector<UnitMessage>{
+                  {kGearbox, {0x49, 0x02, 0x00}}, {kGearbox, gearboxLong}, {kEngine, engineLong}}));
 }
 
 TEST_F(ObdCan, ResponsePendingIsWaitedThroughAsOftenAsRepeated) {
     const Bytes pending{0x7F, 0x04, 0x78};
-    startEngine({{{0x04}, {{milliseconds(5), pending}, {milliseconds(4000), pending},
-                           {milliseconds(4900), pending}, {milliseconds(3000), {0x44}}}},
+    startEngine({{{0x04},
+                  {{milliseconds(5), pending},
+                   {milliseconds(4000), pending},
+                   {milliseconds(4900), pending},
+                   {milliseconds(3000), {0x44}}}},
                  {{0x03}, {{milliseconds(5), pending}}}});
     const Exchange cleared = link->exchange(Bytes{0x04});
     EXPECT_EQ(cleared.status, ExchangeStatus::Answered);
@@ -167,9 +175,12 @@ TEST_F(ObdCan, ResponsePendingIsWaitedThroughAsOftenAsRepeated) {
 }
 
 TEST_F(ObdCan, AUnitSlowerThanP2IsNotCollected) {
-    start({{kEngine, {supportedPids(milliseconds(5)), {{0x01, 0x0C}, {{milliseconds(30), {0x41, 0x0C, 0x1A, 0xF8}}}}}},
+    start({{kEngine,
+            {supportedPids(milliseconds(5)),
+             {{0x01, 0x0C}, {{milliseconds(30), {0x41, 0x0C, 0x1A, 0xF8}}}}}},
            {kGearbox,
-            {supportedPids(milliseconds(6)), {{0x01, 0x0C}, {{milliseconds(90), {0x41, 0x0C, 0x1A, 0xF0}}}}}}});
+            {supportedPids(milliseconds(6)),
+             {{0x01, 0x0C}, {{milliseconds(90), {0x41, 0x0C, 0x1A, 0xF0}}}}}}});
     ASSERT_TRUE(link);
     const Exchange answer = link->exchange(Bytes{0x01, 0x0C});
     EXPECT_EQ(answer.messages, (std::vector<UnitMessage>{{kEngine, {0x41, 0x0C, 0x1A, 0xF8}}}));
@@ -193,10 +204,12 @@ TEST_F(ObdCan, ConsecutiveFrameFaultsDropThatMessageOnly) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        start({{kEngine, {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(5), vinAnswer()}}}},
+        start({{kEngine,
+                {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(5), vinAnswer()}}}},
                 c.wire},
                {kGearbox,
-                {supportedPids(milliseconds(6)), {kVinRequest, {{milliseconds(20), {0x49, 0x02, 0x01}}}}}}});
+                {supportedPids(milliseconds(6)),
+                 {kVinRequest, {{milliseconds(20), {0x49, 0x02, 0x01}}}}}}});
         ASSERT_TRUE(link);
         const Exchange answer = link->exchange(kVinRequest);
         EXPECT_EQ(answer.status, ExchangeStatus::Answered);
@@ -204,6 +217,20 @@ TEST_F(ObdCan, ConsecutiveFrameFaultsDropThatMessageOnly) {
         EXPECT_EQ(answer.problems, (std::vector<TransportProblem>{{kEngine, c.fault}}));
         link.reset();
     }
+}
+
+TEST_F(ObdCan, AFrameLostInACorruptReportBreaksItsMessage) {
+    // Reports: 0 the answer to 01 00, 1 the first frame, 2 and 3 the consecutive frames.
+    sim::InterfaceFaults corrupt;
+    corrupt.corruptReports = {2};
+    start({{kEngine,
+            {supportedPids(milliseconds(5)), {kVinRequest, {{milliseconds(5), vinAnswer()}}}}}},
+          corrupt);
+    ASSERT_TRUE(link);
+    const Exchange answer = link->exchange(kVinRequest);
+    EXPECT_EQ(answer.status, ExchangeStatus::NoAnswer);
+    EXPECT_EQ(answer.problems,
+              (std::vector<TransportProblem>{{kEngine, TransportFault::WrongSequenceNumber}}));
 }
 
 TEST_F(ObdCan, ARequestOfSeveralFramesFollowsTheUnitsFlowControl) {
@@ -216,11 +243,17 @@ TEST_F(ObdCan, ARequestOfSeveralFramesFollowsTheUnitsFlowControl) {
         std::vector<TransportProblem> problems;
     } cases[] = {
         {"continue at once", {}, ExchangeStatus::Answered, {}},
-        {"wait ten times", faults([](auto& w) { w.flowControlWaits = 10; }),
-         ExchangeStatus::Answered, {}},
-        {"wait more often than allowed", faults([](auto& w) { w.flowControlWaits = 11; }),
-         ExchangeStatus::SendFailed, {{kEngine, TransportFault::FlowControlTimeout}}},
-        {"overflow", faults([](auto& w) { w.flowControlOverflow = true; }), ExchangeStatus::SendFailed,
+        {"wait ten times",
+         faults([](auto& w) { w.flowControlWaits = 10; }),
+         ExchangeStatus::Answered,
+         {}},
+        {"wait more often than allowed",
+         faults([](auto& w) { w.flowControlWaits = 11; }),
+         ExchangeStatus::SendFailed,
+         {{kEngine, TransportFault::FlowControlTimeout}}},
+        {"overflow",
+         faults([](auto& w) { w.flowControlOverflow = true; }),
+         ExchangeStatus::SendFailed,
          {{kEngine, TransportFault::FlowControlOverflow}}},
     };
     for (const auto& c : cases) {
