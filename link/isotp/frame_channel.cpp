@@ -24,6 +24,8 @@ std::optional<CanFrame> InterfaceFrameChannel::receive(ProtocolDuration deadline
         if (status == ReportStatus::Received) {
             if (auto frame = canFrameOf(report_)) return frame;
         }
+        // Past the deadline a stream of other reports is not waited through.
+        if (timeoutMs == 0) return std::nullopt;
     }
 }
 

@@ -17,8 +17,7 @@ bool isResponseIdentifier(uint32_t identifier) {
 }
 
 bool isResponsePending(const std::vector<uint8_t>& message) {
-    return message.size() >= 3 && message[0] == kNegativeResponse &&
-           message[2] == kResponsePending;
+    return message.size() >= 3 && message[0] == kNegativeResponse && message[2] == kResponsePending;
 }
 
 isotp::ReceiverSetup receiverSetup() {
@@ -73,7 +72,8 @@ Exchange ObdCanLink::exchange(std::span<const uint8_t> request, std::optional<ui
     isotp::Transport transport(channel_, receiverSetup());
     const isotp::SenderSetup sender{
         toOneUnit ? *unit - kRequestToResponseOffset : kFunctionalRequestIdentifier,
-        toOneUnit ? *unit : 0, {}};
+        toOneUnit ? *unit : 0,
+        {}};
     if (const auto fault = transport.send(sender, request)) {
         if (const auto problem = transportFault(*fault))
             result.problems.push_back({*unit, *problem});

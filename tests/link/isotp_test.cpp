@@ -24,7 +24,9 @@ CanFrame frame(uint32_t identifier, Bytes data) {
     return f;
 }
 
-Bytes dataOf(const CanFrame& f) { return {f.data.begin(), f.data.begin() + f.count}; }
+Bytes dataOf(const CanFrame& f) {
+    return {f.data.begin(), f.data.begin() + f.count};
+}
 
 Bytes counting(size_t length) {
     Bytes bytes(length);
@@ -47,18 +49,24 @@ TEST(IsoTpFrames, AreBuiltPaddedToEightBytes) {
         CanFrame built;
         Bytes expected;
     } cases[] = {
-        {"single", singleFrame(kToUnit, Bytes{0x01, 0x00}),
+        {"single",
+         singleFrame(kToUnit, Bytes{0x01, 0x00}),
          {0x02, 0x01, 0x00, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
-        {"single full", singleFrame(kToUnit, counting(7)),
+        {"single full",
+         singleFrame(kToUnit, counting(7)),
          {0x07, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16}},
         {"first", firstFrame(kToUnit, message), {0x10, 0x14, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15}},
-        {"first of 4095", firstFrame(kToUnit, counting(4095)),
+        {"first of 4095",
+         firstFrame(kToUnit, counting(4095)),
          {0x1F, 0xFF, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15}},
-        {"consecutive, last short", consecutiveFrame(kToUnit, 2, Bytes{0x01, 0x02}),
+        {"consecutive, last short",
+         consecutiveFrame(kToUnit, 2, Bytes{0x01, 0x02}),
          {0x22, 0x01, 0x02, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
-        {"sequence 16 wraps to 0", consecutiveFrame(kToUnit, 16, counting(7)),
+        {"sequence 16 wraps to 0",
+         consecutiveFrame(kToUnit, 16, counting(7)),
          {0x20, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16}},
-        {"flow control", flowControlFrame(kToUnit, {FlowStatus::Wait, 4, 0xF3}),
+        {"flow control",
+         flowControlFrame(kToUnit, {FlowStatus::Wait, 4, 0xF3}),
          {0x31, 0x04, 0xF3, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA}},
     };
     for (const auto& c : cases) {
@@ -77,7 +85,8 @@ TEST(IsoTpFrames, ParseRejectsControlInformationThatMakesNoSense) {
         {"single longer than the frame", {0x05, 0x41, 0x00}},
         {"first frame shorter than 8 bytes", {0x10, 0x14, 0x49, 0x02, 0x01}},
         {"first frame announcing 7 bytes", {0x10, 0x07, 1, 2, 3, 4, 5, 6}},
-        {"first frame of length 0 (the escape for longer messages)", {0x10, 0x00, 1, 2, 3, 4, 5, 6}},
+        {"first frame of length 0 (the escape for longer messages)",
+         {0x10, 0x00, 1, 2, 3, 4, 5, 6}},
         {"flow control of 2 bytes", {0x30, 0x00}},
         {"frame type 4", {0x41, 0x00, 0x00}},
         {"frame type F", {0xF0, 0x00, 0x00}},
@@ -91,10 +100,15 @@ TEST(IsoTpFrames, SeparationTimeCodes) {
         uint8_t code;
         ProtocolDuration expected;
     } cases[] = {
-        {0x00, milliseconds(0)},       {0x0A, milliseconds(10)},       {0x7F, milliseconds(127)},
-        {0xF1, microseconds(100)},     {0xF9, microseconds(900)},
+        {0x00, milliseconds(0)},
+        {0x0A, milliseconds(10)},
+        {0x7F, milliseconds(127)},
+        {0xF1, microseconds(100)},
+        {0xF9, microseconds(900)},
         // Reserved: the longest time.
-        {0x80, milliseconds(127)},     {0xF0, milliseconds(127)},      {0xFA, milliseconds(127)},
+        {0x80, milliseconds(127)},
+        {0xF0, milliseconds(127)},
+        {0xFA, milliseconds(127)},
         {0xFF, milliseconds(127)},
     };
     for (const auto& c : cases)
@@ -181,10 +195,10 @@ TEST(IsoTpReceiver, IgnoresOtherIdentifiersAndKeepsSendersApart) {
             problems.push_back(p);
     };
     take(kUnit, {0x10, 0x0A, 1, 2, 3, 4, 5, 6});
-    take(0x7DF, {0x21, 0xEE, 0xEE, 0xEE, 0xEE});               // the tester's own identifier
-    take(0x123, {0x21, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});   // a stranger
-    take(kOtherUnit, {0x10, 0x09, 9, 8, 7, 6, 5, 4});          // another unit starts
-    take(kOtherUnit, {0x02, 0x41, 0x00});                      // ...and gives it up
+    take(0x7DF, {0x21, 0xEE, 0xEE, 0xEE, 0xEE});              // the tester's own identifier
+    take(0x123, {0x21, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE});  // a stranger
+    take(kOtherUnit, {0x10, 0x09, 9, 8, 7, 6, 5, 4});         // another unit starts
+    take(kOtherUnit, {0x02, 0x41, 0x00});                     // ...and gives it up
     take(kUnit, {0x21, 7, 8, 9, 10, 0xAA, 0xAA, 0xAA});
     EXPECT_EQ(problems,
               (std::vector<ReceiveProblem>{{kOtherUnit, ReceiveFault::MissingConsecutiveFrame}}));
@@ -201,10 +215,12 @@ TEST(IsoTpReceiver, AbortsAMessageThatGoesWrong) {
         std::vector<Bytes> after;  // frames after the first frame
         ReceiveFault fault;
     } cases[] = {
-        {"sequence number skipped", {{0x22, 7, 8, 9, 10, 11, 12, 13}},
+        {"sequence number skipped",
+         {{0x22, 7, 8, 9, 10, 11, 12, 13}},
          ReceiveFault::WrongSequenceNumber},
         {"consecutive frame repeated", {second, second}, ReceiveFault::WrongSequenceNumber},
-        {"sequence number 0 first", {{0x20, 7, 8, 9, 10, 11, 12, 13}},
+        {"sequence number 0 first",
+         {{0x20, 7, 8, 9, 10, 11, 12, 13}},
          ReceiveFault::WrongSequenceNumber},
         {"consecutive frame too short", {second, {0x22, 14, 15}}, ReceiveFault::MalformedFrame},
         {"a new first frame", {second, first}, ReceiveFault::MissingConsecutiveFrame},
@@ -238,9 +254,11 @@ TEST(IsoTpReceiver, GivesUpWhenTheNextConsecutiveFrameIsLate) {
 
 TEST(IsoTpReceiver, ReportsABrokenFrameOfAListenedSender) {
     Receiver receiver(obdReceiver());
-    for (const Bytes& data : {Bytes{}, Bytes{0x00}, Bytes{0x08, 1, 2, 3, 4, 5, 6, 7}, Bytes{0x45}}) {
+    for (const Bytes& data :
+         {Bytes{}, Bytes{0x00}, Bytes{0x08, 1, 2, 3, 4, 5, 6, 7}, Bytes{0x45}}) {
         const ReceiverOutput out = receiver.take(frame(kUnit, data), {});
-        EXPECT_EQ(out.problems, (std::vector<ReceiveProblem>{{kUnit, ReceiveFault::MalformedFrame}}));
+        EXPECT_EQ(out.problems,
+                  (std::vector<ReceiveProblem>{{kUnit, ReceiveFault::MalformedFrame}}));
         EXPECT_TRUE(out.messages.empty());
     }
     EXPECT_TRUE(receiver.take(frame(0x100, {0x45}), {}).problems.empty());
