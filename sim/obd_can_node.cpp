@@ -20,10 +20,11 @@ ObdCanNode::ObdCanNode(ObdUnitSetup setup, std::shared_ptr<RequestLog> log)
     : setup_(std::move(setup)),
       log_(std::move(log)),
       requestIdentifier_(setup_.canResponseIdentifier - kRequestToResponseOffset),
-      requests_({[this](uint32_t source) -> std::optional<uint32_t> {
-                     if (source != kFunctionalRequestIdentifier && source != requestIdentifier_)
+      requests_({[request = requestIdentifier_, response = setup_.canResponseIdentifier](
+                     uint32_t source) -> std::optional<uint32_t> {
+                     if (source != kFunctionalRequestIdentifier && source != request)
                          return std::nullopt;
-                     return setup_.canResponseIdentifier;
+                     return response;
                  },
                  0, 0}) {}
 
