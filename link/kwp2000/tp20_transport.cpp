@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "link/port/can_frames.h"
 #include "link/port/clock.h"
 #include "link/port/interface_framing.h"
 #include "link/port/transfer_result.h"
@@ -300,28 +301,15 @@ int connectCan(LinkPort& port, DiagSession& session) {
 
 int sendCanFrame(LinkPort& port, const CanFrame& frame, int64_t leadMs) {
     if (leadMs != 0) waitMs(leadMs);
-    std::array<uint8_t, 3 + 8> data{static_cast<uint8_t>(frame.identifier >> 8),
-                                    static_cast<uint8_t>(frame.identifier), frame.count};
-    const size_t count = std::min<size_t>(frame.count, frame.data.size());
-    std::copy_n(frame.data.begin(), count, data.begin() + 3);
-    InterfacePacket packet = makeCommand(command::CanFrame, std::span(data).first(3 + count));
+    InterfacePacket packet = canFrameCommand(frame);
     return transmitPacket(port, packet) == transfer::Ok ? transfer::Ok : transfer::CouldNotStart;
 }
 
 std::optional<CanFrame> receiveCanFrame(LinkPort& port, DiagSession& session, int64_t timeoutMs) {
     InterfacePacket& report = session.lastInterfaceReply;
     if (receiveReport(port, report, timeoutMs) != ReportStatus::Received) return std::nullopt;
-    if (report.code() != report::CanFrame) return std::nullopt;
-    // Identifier high, identifier low, count, then the data bytes.
-    const size_t held = report.length() - 2u;
-    if (held < 3) return std::nullopt;
-    CanFrame frame;
-    frame.identifier = static_cast<uint32_t>(report.data(0) << 8 | report.data(1));
-    frame.count = report.data(2);
-    if (frame.count > frame.data.size() || frame.count > held - 3) return std::nullopt;
-    for (size_t i = 0; i < frame.count; ++i)
-        frame.data[i] = report.data(3 + i);
-    session.canChannel.lastReceivedFrame = frame;
+    const auto frame = canFrameOf(report);
+    if (frame) session.canChannel.lastReceivedFrame = *frame;
     return frame;
 }
 

@@ -35,6 +35,10 @@ std::span<const uint8_t> packetWireBytes(InterfacePacket& packet) {
 
 int transmitPacket(LinkPort& port, InterfacePacket& packet) {
     port.purge();
+    return writePacket(port, packet);
+}
+
+int writePacket(LinkPort& port, InterfacePacket& packet) {
     for (uint8_t byte : packetWireBytes(packet)) {
         if (port.writeByte(byte, kPacketByteTimeoutMs) != transfer::Ok)
             return transfer::CouldNotStart;

@@ -80,6 +80,12 @@ public:
         if (tcpPort > 0) openLinkPort(port, "rfc2217://127.0.0.1:" + std::to_string(tcpPort));
         if (tester == Tester::ThisThread) raise();
     }
+    // In process on simulated time, on a vehicle the test has put together.
+    explicit SimulatedVehiclePort(std::unique_ptr<sim::Vehicle> vehicle)
+        : tester_(std::make_unique<clock::Participant>()) {
+        interface_ = std::make_shared<sim::SimInterface>(std::move(vehicle));
+        port.open(std::make_unique<sim::SimPortBackend>(interface_));
+    }
     ~SimulatedVehiclePort() {
         // The test leaves simulated time before it joins the simulator's
         // threads: a participant never blocks outside the clock.
