@@ -1,24 +1,14 @@
 #include "link/connection.h"
 
 #include <array>
-#include <bit>
 
+#include "link/kline_wake_up.h"
 #include "link/kwp2000/tp20_transport.h"
-#include "link/port/interface_framing.h"
-#include "link/port/transfer_result.h"
 
 namespace hd {
 namespace {
 
-// The bus must have been idle this long before a unit listens for its address.
-constexpr int64_t kIdleBeforeAddressMs = 350;
-// Ten bits at 5 baud take 2 s; the unit then answers within 300 ms.
-constexpr int64_t kKeyBytesTimeoutMs = 4000;
-// The unit expects the complement 25 to 50 ms after its second key byte.
-constexpr int64_t kKeyByteComplementDelayMs = 30;
-constexpr int64_t kComplementWriteTimeoutMs = 5000;
 constexpr int64_t kAddressComplementTimeoutMs = 5000;
-constexpr uint8_t kSyncByte = 0x55;
 constexpr uint8_t kTesterAddress = 0xF1;
 
 struct KwpTarget {
@@ -46,24 +36,11 @@ constexpr std::array<KwpTarget, 97> kKwpTargets{{
 }};
 
 int connectKLine(LinkPort& port, DiagSession& session) {
-    waitMs(kIdleBeforeAddressMs);
     session.kwpTargetAddress = kwpTargetAddress(session.controlUnitAddress);
     session.kwpSourceAddress = kTesterAddress;
-    // A command that did not go out shows as missing key bytes below.
-    setLines(port, lines::KLine);
-    const uint8_t address[] = {kLineAddressByte(session.controlUnitAddress)};
-    sendCommand(port, makeCommand(command::FiveBaudAddress, address));
-
-    std::array<uint8_t, 3> answer{};  // sync byte, key byte 1, key byte 2
-    if (port.readBytes(answer.size(), answer.data(), kKeyBytesTimeoutMs) != transfer::Ok ||
-        answer[0] != kSyncByte)
-        return static_cast<int>(ProtocolKind::NoAnswer);
-    session.keyword = static_cast<uint16_t>(answer[2] << 8 | answer[1]);
-
-    waitMs(kKeyByteComplementDelayMs);
-    if (writeByteEcho(port, static_cast<uint8_t>(~answer[2]), kComplementWriteTimeoutMs) !=
-        transfer::Ok)
-        return static_cast<int>(ProtocolKind::NoAnswer);
+    const auto keyBytes = wakeUpKLineUnit(port, session.controlUnitAddress);
+    if (!keyBytes) return static_cast<int>(ProtocolKind::NoAnswer);
+    session.keyword = static_cast<uint16_t>((*keyBytes)[1] << 8 | (*keyBytes)[0]);
 
     if (isKwp2000KeyWord(session.keyword)) {
         // The unit confirms with the complement of its address; the connection
@@ -77,11 +54,6 @@ int connectKLine(LinkPort& port, DiagSession& session) {
 }
 
 }  // namespace
-
-uint8_t kLineAddressByte(uint8_t address) {
-    const uint8_t low = address & 0x7F;
-    return std::popcount(low) % 2 == 0 ? static_cast<uint8_t>(low | 0x80) : low;
-}
 
 bool isKwp2000KeyWord(uint16_t keyWord) {
     return (keyWord & DiagSession::kKwp2000KeyWordMask) == 0x0F29;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "link/kline_wake_up.h"
 #include "link/port/link_port.h"
 #include "record/diag_session.h"
 
@@ -21,9 +22,6 @@ constexpr uint8_t KLine = 1;
 // connection result (a ProtocolKind value, 0..4), also kept in session.connectResult.
 // The key word and the KWP2000 header addresses are stored as well.
 int connectControlUnit(LinkPort& port, DiagSession& session, uint8_t lineKind);
-
-// The 5-baud address byte: the 7 low bits of the address with odd parity in bit 7.
-uint8_t kLineAddressByte(uint8_t address);
 
 // Key word: second key byte in the high half, first key byte in the low half.
 bool isKwp2000KeyWord(uint16_t keyWord);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim/kline_unit.h"
+#include "sim/kline_unit_timing.h"
 #include "sim/kw1281_unit_config.h"
 
 namespace hd::sim {
@@ -34,8 +35,6 @@ constexpr milliseconds kAnswerDelay{35};
 constexpr milliseconds kByteWindow{55};
 // Without a block from the tester for this long the unit leaves the line.
 constexpr milliseconds kLinkTimeout{1100};
-// Real time the simulator allows its threads to hand a byte to the unit.
-constexpr milliseconds kHandOverGrace{100};
 }  // namespace kw1281_timing
 
 struct UnitBlock {
@@ -60,20 +59,13 @@ public:
     bool gone() const;
 
 private:
-    // Waits `duration` after the unit's last event on the line.
-    void pause(ProtocolDuration duration);
-    void transmit(uint8_t byte);
-    // The tester's next byte, if it comes within `window` of the unit's last event.
-    std::optional<uint8_t> receiveWithin(ProtocolDuration window);
     bool awaitComplement(uint8_t byte);
     void acknowledge(uint8_t byte);
     std::optional<UnitBlock> receiveBlockStartingWith(uint8_t length);
 
     KLineEndpoint& line_;
     const Kw1281UnitConfig& config_;
-    // The unit times everything from the end of the last byte it sent or
-    // received, not from when its thread woke up, as a real unit's UART would.
-    ProtocolDuration lineTime_;
+    KLineUnitTiming timing_;
     uint8_t counter_ = 0;
     unsigned blocksSent_ = 0;
     unsigned complementsSent_ = 0;

@@ -6,6 +6,9 @@
 // its own messages, with the headers and checksum of the protocol.
 
 #include <memory>
+#include <optional>
+#include <span>
+#include <vector>
 
 #include "sim/kline_unit.h"
 #include "sim/obd_unit.h"
@@ -13,13 +16,25 @@
 
 namespace hd::sim {
 
+class KLineUnitTiming;
+
 class ObdKLineUnit final : public KLineUnit {
 public:
     // Requests are logged under each unit's K-line address.
     ObdKLineUnit(ObdKLineSetup setup, std::shared_ptr<RequestLog> log);
     uint8_t address() const override { return 0x33; }
     void serve(KLineEndpoint& line) override;
-    // (private state is the implementation's)
+
+private:
+    bool wakeUp(KLineUnitTiming& line);
+    std::optional<std::vector<uint8_t>> receiveRequest(KLineUnitTiming& line);
+    void answer(KLineUnitTiming& line, const std::vector<uint8_t>& request);
+    void sendMessage(KLineUnitTiming& line, size_t unit, std::span<const uint8_t> data);
+
+    ObdKLineSetup setup_;
+    std::shared_ptr<RequestLog> log_;
+    // How many messages each unit has sent, for the injected checksum errors.
+    std::vector<unsigned> messagesSent_;
 };
 
 }  // namespace hd::sim
