@@ -1,5 +1,6 @@
 #include "session/obd_requests.h"
 
+#include <algorithm>
 #include <array>
 
 #include "link/obd/obd_services.h"
@@ -22,6 +23,8 @@ std::string joinedErrors(const std::vector<obd::UnitError>& errors) {
 template <typename T>
 int stored(obd::ObdLink& link, DiagSession& session, obd::UnitResults<T>&& results,
            obd::UnitResults<T> ObdResults::*area) {
+    // Shown by unit, whichever answered first.
+    std::ranges::sort(results.units, {}, &obd::UnitValue<T>::unit);
     const bool given = !results.units.empty();
     if (!given) session.obd.failure = joinedErrors(results.errors);
     session.obd.*area = std::move(results);
@@ -44,6 +47,7 @@ ObdConnection obdConnection(const obd::DetectedLink& detected) {
     connection.protocol = static_cast<uint8_t>(protocol);
     if (detected.link) connection.protocolName = obd::protocolName(protocol);
     connection.units = detected.units;
+    std::ranges::sort(connection.units);
     connection.keyBytes = detected.keyBytes;
     for (const obd::DetectionAttempt& attempt : detected.attempts)
         connection.attempts.push_back(attempt.what);

@@ -87,9 +87,9 @@ void SessionRun::connectionRun(uint8_t kLineFirst) {
 
 void SessionRun::obdRun() {
     obd::DetectedLink detected = obd::detectObd(port_);
-    obdLink_ = std::move(detected.link);
     session_.obd = {};
     session_.obd.connection = obdConnection(detected);
+    obdLink_ = std::move(detected.link);
     companions_.sessionThreadDone = 0;
     if (!obdLink_) {
         post(EvObdNoAnswer);

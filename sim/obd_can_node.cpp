@@ -40,7 +40,7 @@ std::vector<TimedFrame> ObdCanNode::receive(const CanFrame& frame) {
     Frames frames;
     if (!out.flowControls.empty()) answerFirstFrame(frames);
     for (const isotp::ReceivedMessage& request : out.messages)
-        takeRequest(request.bytes, frames);
+        takeRequest(request, frames);
     return frames;
 }
 
@@ -58,13 +58,18 @@ void ObdCanNode::answerFirstFrame(Frames& frames) {
     push(frames, at, isotp::flowControlFrame(to, {FlowStatus::ContinueToSend, 0, 0}));
 }
 
-void ObdCanNode::takeRequest(const std::vector<uint8_t>& request, Frames& frames) {
+void ObdCanNode::takeRequest(const isotp::ReceivedMessage& received, Frames& frames) {
+    const std::vector<uint8_t>& request = received.bytes;
     log_->add(setup_.canResponseIdentifier, request);
     // A new request ends whatever answer was still going out.
     sending_.reset();
     queued_.clear();
     if (!setup_.responder) return;
-    for (TimedMessage& message : setup_.responder->answer(request, ObdLine::Can))
+    // Asked by its own identifier the unit refuses what it lacks; asked by
+    // every unit's, it keeps silent.
+    const bool physical = received.source == requestIdentifier_;
+    for (TimedMessage& message : physical ? setup_.responder->answerPhysical(request, ObdLine::Can)
+                                          : setup_.responder->answer(request, ObdLine::Can))
         queued_.push_back(std::move(message));
     sendQueued(receivedAt_, frames);
 }

@@ -41,7 +41,7 @@ private:
     Frames continueAnswer(const CanFrame& flowControl);
     // Our flow control to the tester's first frame, with the injected waits or overflow.
     void answerFirstFrame(Frames& frames);
-    void takeRequest(const std::vector<uint8_t>& request, Frames& frames);
+    void takeRequest(const isotp::ReceivedMessage& received, Frames& frames);
     // The queued answer messages from `at` on, up to the first of several
     // frames, whose first frame waits for the tester's flow control.
     void sendQueued(ProtocolDuration at, Frames& frames);

@@ -12,6 +12,7 @@
 #include "sim/kw1281_unit.h"
 #include "sim/kwp2000_kline_unit.h"
 #include "sim/kwp2000_profile.h"
+#include "sim/obd_profile.h"
 #include "sim/tp20_node.h"
 
 namespace hd::sim {
@@ -164,6 +165,7 @@ ProfileResult parseVehicleProfile(const std::string& jsonText) {
         }
         readKw1281Units(profile.value("kw1281Units", json::array()), *vehicle);
         readKwp2000Units(profile.value("kwp2000Units", json::array()), *vehicle);
+        addObdUnits(profile, *vehicle);
         result.vehicle = std::move(vehicle);
     } catch (const json::parse_error& e) {
         result.error = e.what();

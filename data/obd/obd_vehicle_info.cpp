@@ -16,6 +16,7 @@ constexpr size_t kVinLength = 17;
 constexpr size_t kCalibrationIdLength = 16;
 constexpr size_t kVerificationNumberLength = 4;
 constexpr size_t kEcuNameLength = 20;
+constexpr size_t kEcuAcronymLength = 4;
 
 // The data bytes of one InfoType from one unit, and on CAN the number of data
 // items the unit gave.
@@ -112,21 +113,23 @@ InfoText readText(std::span<const uint8_t> bytes) {
     return text;
 }
 
-Decoded<InfoText> decodeSingleText(std::span<const std::vector<uint8_t>> messages, uint8_t infoType,
-                                   ObdFraming framing, size_t length) {
+// The bytes of an InfoType that holds one text of `length` bytes.
+Decoded<std::vector<uint8_t>> singleTextBytes(std::span<const std::vector<uint8_t>> messages,
+                                              uint8_t infoType, ObdFraming framing, size_t length) {
+    using Result = Decoded<std::vector<uint8_t>>;
     Decoded<InfoPayload> payload = infoPayload(messages, infoType, framing);
-    if (!payload) return Decoded<InfoText>::failure(payload.error);
+    if (!payload) return Result::failure(payload.error);
     if (payload.value->itemCount && *payload.value->itemCount != 1)
-        return Decoded<InfoText>::failure(infoError(infoType, "oczekiwano jednej pozycji"));
+        return Result::failure(infoError(infoType, "oczekiwano jednej pozycji"));
     std::span<const uint8_t> bytes = payload.value->bytes;
     // Padding in front (the K-line VIN has three 00 bytes) makes a text longer than its length.
     while (bytes.size() > length && bytes.front() == 0)
         bytes = bytes.subspan(1);
     if (bytes.size() != length)
-        return Decoded<InfoText>::failure(
-            infoError(infoType, "tekst ma " + std::to_string(bytes.size()) + " bajtów zamiast " +
-                                    std::to_string(length)));
-    return {readText(bytes), {}};
+        return Result::failure(infoError(infoType, "tekst ma " + std::to_string(bytes.size()) +
+                                                       " bajtów zamiast " +
+                                                       std::to_string(length)));
+    return {std::vector<uint8_t>(bytes.begin(), bytes.end()), {}};
 }
 
 constexpr std::array<std::string_view, 20> kSparkCounters{"Warunki monitorowania OBD spełnione",
@@ -184,12 +187,23 @@ Decoded<std::vector<uint8_t>> decodeSupportedInfoTypes(
 
 Decoded<InfoText> decodeVinInfo(std::span<const std::vector<uint8_t>> messages,
                                 ObdFraming framing) {
-    return decodeSingleText(messages, kInfoVin, framing, kVinLength);
+    Decoded<std::vector<uint8_t>> bytes = singleTextBytes(messages, kInfoVin, framing, kVinLength);
+    if (!bytes) return Decoded<InfoText>::failure(bytes.error);
+    return {readText(*bytes.value), {}};
 }
 
 Decoded<InfoText> decodeEcuName(std::span<const std::vector<uint8_t>> messages,
                                 ObdFraming framing) {
-    return decodeSingleText(messages, kInfoEcuName, framing, kEcuNameLength);
+    Decoded<std::vector<uint8_t>> bytes =
+        singleTextBytes(messages, kInfoEcuName, framing, kEcuNameLength);
+    if (!bytes) return Decoded<InfoText>::failure(bytes.error);
+    // The acronym fills its four bytes with 00 before the "-" and the name.
+    const std::span<const uint8_t> all = *bytes.value;
+    InfoText name = readText(all.first(kEcuAcronymLength));
+    const InfoText rest = readText(all.subspan(kEcuAcronymLength));
+    name.text += rest.text;
+    if (!rest.problem.empty()) name.problem += (name.problem.empty() ? "" : "; ") + rest.problem;
+    return {std::move(name), {}};
 }
 
 Decoded<std::vector<InfoText>> decodeCalibrationIds(std::span<const std::vector<uint8_t>> messages,

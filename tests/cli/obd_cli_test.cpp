@@ -44,12 +44,15 @@ struct Car {
     std::string port;
     std::string protocol;
     std::vector<std::string> units;
+    std::string firstStoredCode;  // of the engine, which also stored the freeze frame with it
+    std::string maker;
 };
 
 std::vector<Car> cars() {
-    return {{"demo", "ISO 15765-4 CAN (11 bit, 500 kbit/s)", {"7E8", "7E9"}},
-            {kIso9141, "ISO 9141-2", {"10", "18"}},
-            {kIso14230, "ISO 14230-4 KWP (inicjalizacja 5 bodów)", {"10"}}};
+    const std::string vw = "Volkswagen (samochody osobowe)";
+    return {{"demo", "ISO 15765-4 CAN (11 bit, 500 kbit/s)", {"7E8", "7E9"}, "P0301", vw},
+            {kIso9141, "ISO 9141-2", {"10", "18"}, "P0301", vw},
+            {kIso14230, "ISO 14230-4 KWP (inicjalizacja 5 bodów)", {"10"}, "P0171", "Audi"}};
 }
 
 TEST(CliObd, DetectNamesTheProtocolAndEveryUnit) {
@@ -68,7 +71,7 @@ TEST(CliObd, CodesOfEveryKindWithTheirTexts) {
         const json doc = obdJson(car.port, {"codes"});
         const json& engine = doc.at("units").at(0);
         EXPECT_EQ(engine.at("id"), car.units[0]) << car.port;
-        EXPECT_EQ(engine.at("stored").at(0).at("code"), "P0301") << car.port;
+        EXPECT_EQ(engine.at("stored").at(0).at("code"), car.firstStoredCode) << car.port;
         EXPECT_EQ(engine.at("mil"), true) << car.port;
         EXPECT_FALSE(engine.at("stored").at(0).at("text").get<std::string>().empty());
     }
@@ -92,7 +95,7 @@ TEST(CliObd, FreezeFrameNamesTheCodeThatStoredIt) {
     for (const Car& car : cars()) {
         const json doc = obdJson(car.port, {"freeze"});
         const json& engine = doc.at("units").at(0);
-        EXPECT_EQ(engine.at("storedBy"), "P0301") << car.port;
+        EXPECT_EQ(engine.at("storedBy"), car.firstStoredCode) << car.port;
         EXPECT_GE(engine.at("readings").size(), 5u) << car.port;
     }
 }
@@ -112,7 +115,7 @@ TEST(CliObd, VehicleInformationExplainsTheVin) {
         const json doc = obdJson(car.port, {"info"});
         const json& vin = doc.at("units").at(0).at("vin");
         EXPECT_EQ(vin.at("valid"), true) << car.port;
-        EXPECT_EQ(vin.at("maker"), "Volkswagen") << car.port;
+        EXPECT_EQ(vin.at("maker"), car.maker) << car.port;
         EXPECT_FALSE(doc.at("units").at(0).at("calibrationIds").empty()) << car.port;
     }
 }
@@ -148,9 +151,11 @@ TEST(CliObd, LiveValuesAsSamplesAndAsCsv) {
 TEST(CliObd, FailuresEndWithTheirStatus) {
     // A PID no unit listed is refused before anything is sent.
     obdJson("demo", {"live", "5E"}, 1);
-    for (const std::vector<std::string>& wrong :
-         {std::vector<std::string>{"live"}, {"live", "XYZ"}, {"codes", "0C"}, {"unknown"},
-          {"live", "0C", "--samples", "0"}})
+    for (const std::vector<std::string>& wrong : {std::vector<std::string>{"live"},
+                                                  {"live", "XYZ"},
+                                                  {"codes", "0C"},
+                                                  {"unknown"},
+                                                  {"live", "0C", "--samples", "0"}})
         EXPECT_EQ(obdRun("demo", wrong).status, 64) << wrong.at(0);
     // A car without OBD-II names what was tried and what cannot be.
     const test::TempFolder folder;

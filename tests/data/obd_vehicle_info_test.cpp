@@ -121,6 +121,15 @@ TEST(ObdVehicleInfo, CalibrationIdsVerificationNumbersAndName) {
     const auto ecu = decodeEcuName(Messages{canAnswer(0x0A, 1, name)}, ObdFraming::Can);
     ASSERT_TRUE(ecu) << ecu.error;
     EXPECT_EQ(ecu.value->text, "ECM-EngineControl");
+    // A three-letter acronym fills its four bytes with 00 before the "-".
+    auto padded = bytesOf("TCM");
+    padded.push_back(0);
+    for (uint8_t byte : bytesOf("-TransmissionCtl"))
+        padded.push_back(byte);
+    const auto tcm = decodeEcuName(Messages{canAnswer(0x0A, 1, padded)}, ObdFraming::Can);
+    ASSERT_TRUE(tcm) << tcm.error;
+    EXPECT_EQ(tcm.value->text, "TCM-TransmissionCtl");
+    EXPECT_EQ(tcm.value->problem, "");
 }
 
 TEST(ObdVehicleInfo, PerformanceCountersAreNamedByIgnition) {

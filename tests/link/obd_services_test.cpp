@@ -10,11 +10,6 @@
 
 namespace hd::obd {
 
-// The transports come with their own texts; here any text will do.
-[[gnu::weak]] std::string_view describe(TransportFault) {
-    return "błąd transmisji";
-}
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
