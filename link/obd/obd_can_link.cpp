@@ -58,6 +58,13 @@ std::optional<TransportFault> transportFault(isotp::SendFault fault) {
     return std::nullopt;
 }
 
+// The unit has given its answer, or its message broke off.
+bool answeredFinally(const Exchange& exchange, uint32_t unit) {
+    const auto fromUnit = [unit](const auto& item) { return item.unit == unit; };
+    return std::ranges::any_of(exchange.messages, fromUnit) ||
+           std::ranges::any_of(exchange.problems, fromUnit);
+}
+
 }  // namespace
 
 Exchange ObdCanLink::exchange(std::span<const uint8_t> request, std::optional<uint32_t> unit) {
@@ -81,7 +88,8 @@ Exchange ObdCanLink::exchange(std::span<const uint8_t> request, std::optional<ui
     }
 
     // Collect until P2 passes with nothing more coming, a message in progress
-    // has ended, and every unit that asked for more time has used it up.
+    // has ended, and every unit that asked for more time has used it up; a
+    // request to one unit ends with its answer.
     ProtocolDuration quietEnd = clock::now() + kCanP2;
     std::map<uint32_t, ProtocolDuration> pendingUntil;
     size_t answers = 0;
@@ -105,6 +113,7 @@ Exchange ObdCanLink::exchange(std::span<const uint8_t> request, std::optional<ui
             pendingUntil.erase(problem.source);
             result.problems.push_back({problem.source, transportFault(problem.fault)});
         }
+        if (toOneUnit && answeredFinally(result, *unit)) break;
         if (!out.messages.empty() || !out.problems.empty()) quietEnd = clock::now() + kCanP2;
     }
     result.status = result.messages.empty() ? ExchangeStatus::NoAnswer : ExchangeStatus::Answered;

@@ -47,13 +47,32 @@ bool contains(std::span<const uint32_t> units, uint32_t unit) {
     return std::find(units.begin(), units.end(), unit) != units.end();
 }
 
+// On CAN the units that are known to have something are asked each by its
+// own identifier: such an exchange ends with the unit's answer, where one to
+// every unit lasts until P2 has passed in silence. That is what lets a live
+// reading go at the pace of the answers.
+Exchange exchangeWith(ObdLink& link, const std::vector<uint8_t>& request,
+                      std::span<const uint32_t> expected) {
+    if (expected.empty() || link.protocol() != ObdProtocol::Can11Bit500k)
+        return link.exchange(request);
+    Exchange all;
+    for (uint32_t unit : expected) {
+        Exchange one = link.exchange(request, unit);
+        if (one.status == ExchangeStatus::SendFailed) return one;
+        all.messages.insert(all.messages.end(), one.messages.begin(), one.messages.end());
+        all.problems.insert(all.problems.end(), one.problems.begin(), one.problems.end());
+    }
+    all.status = all.messages.empty() ? ExchangeStatus::NoAnswer : ExchangeStatus::Answered;
+    return all;
+}
+
 // Sends `request` to every unit and keeps the positive answers of the units
 // in `expected` (of every unit when it is empty); all else goes to `errors`.
 // An expected unit that said nothing is an error of its own.
 Answers ask(ObdLink& link, const std::vector<uint8_t>& request, std::vector<UnitError>& errors,
             std::span<const uint32_t> expected = {}) {
     const uint8_t mode = request[0];
-    const Exchange exchange = link.exchange(request);
+    const Exchange exchange = exchangeWith(link, request, expected);
     if (exchange.status == ExchangeStatus::SendFailed) {
         errors.push_back({0, "nie udało się wysłać: " + requestText(request)});
         return {};

@@ -27,15 +27,25 @@ public:
     void exchangeFor(Bytes request, Exchange exchange) { script_[std::move(request)] = exchange; }
 
     ObdProtocol protocol() const override { return protocol_; }
-    Exchange exchange(std::span<const uint8_t> request, std::optional<uint32_t>) override {
+    // A request to one unit gets only that unit's part of the script.
+    Exchange exchange(std::span<const uint8_t> request, std::optional<uint32_t> unit) override {
         sent.emplace_back(request.begin(), request.end());
+        sentTo.push_back(unit);
         const auto found = script_.find(sent.back());
-        return found == script_.end() ? Exchange{} : found->second;
+        if (found == script_.end()) return Exchange{};
+        Exchange answer = found->second;
+        if (!unit) return answer;
+        std::erase_if(answer.messages, [&](const UnitMessage& m) { return m.unit != *unit; });
+        std::erase_if(answer.problems, [&](const TransportProblem& p) { return p.unit != *unit; });
+        if (answer.messages.empty() && answer.status == ExchangeStatus::Answered)
+            answer.status = ExchangeStatus::NoAnswer;
+        return answer;
     }
     bool keepAlive() override { return true; }
     size_t pidsPerRequest() const override { return pidsPerRequest_; }
 
     std::vector<Bytes> sent;
+    std::vector<std::optional<uint32_t>> sentTo;
 
 private:
     ObdProtocol protocol_;
@@ -103,8 +113,12 @@ TEST(ObdServices, PidsGoInRequestsOfTheLinksSizeAndOnlyListedOnes) {
     const Bytes pids = {0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F, 0x10, 0x11, 0x5C, 0x99};
     const auto readings = readPids(link, pids, supported);
 
-    EXPECT_EQ(link.sent,
-              (std::vector<Bytes>{{0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F}, {0x01, 0x10, 0x11}}));
+    // On CAN each unit that listed some of the PIDs is asked by its own identifier.
+    EXPECT_EQ(link.sent, (std::vector<Bytes>{{0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F},
+                                             {0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F},
+                                             {0x01, 0x10, 0x11}}));
+    EXPECT_EQ(link.sentTo,
+              (std::vector<std::optional<uint32_t>>{kEngine, kGearbox, kEngine}));
     ASSERT_NE(readings.find(kEngine), nullptr);
     EXPECT_EQ(readings.find(kEngine)->size(), 7u);
     EXPECT_EQ(readings.find(kEngine)->at(3).values[0].text, "1726.00");
@@ -232,7 +246,8 @@ TEST(ObdServices, VehicleInfoReadsWhatEachUnitLists) {
     EXPECT_EQ(errorTexts(info.errors, kEngine),
               (std::vector<std::string>{
                   "tryb 09 (informacje o pojeździe): odmowa - żądanie poza zakresem"}));
-    EXPECT_EQ(link.sent.size(), 5u);  // 00, 02, 04, 06, 0A: no counters listed
+    // 00 to every unit, 02, 04 and 06 to the engine, 0A to both: no counters listed.
+    EXPECT_EQ(link.sent.size(), 6u);
 }
 
 TEST(ObdServices, TestResultsOnCanAndNotOnTheKLine) {
