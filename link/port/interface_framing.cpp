@@ -35,15 +35,17 @@ std::span<const uint8_t> packetWireBytes(InterfacePacket& packet) {
 
 int transmitPacket(LinkPort& port, InterfacePacket& packet) {
     port.purge();
-    return writePacket(port, packet);
-}
-
-int writePacket(LinkPort& port, InterfacePacket& packet) {
     for (uint8_t byte : packetWireBytes(packet)) {
         if (port.writeByte(byte, kPacketByteTimeoutMs) != transfer::Ok)
             return transfer::CouldNotStart;
     }
     return transfer::Ok;
+}
+
+int writePacket(LinkPort& port, InterfacePacket& packet) {
+    return port.writeBytes(packetWireBytes(packet), kPacketByteTimeoutMs) == transfer::Ok
+               ? transfer::Ok
+               : transfer::CouldNotStart;
 }
 
 int sendCommand(LinkPort& port, InterfacePacket packet) {

@@ -60,8 +60,9 @@ std::span<const uint8_t> packetWireBytes(InterfacePacket& packet);
 // purges the port, fills the checksum and writes the L + 1 bytes one by one,
 // 500 ms each. 0, or -1 on the first byte that fails.
 int transmitPacket(LinkPort& port, InterfacePacket& packet);
-// transmitPacket without the purge, for a packet sent while reports that are
-// still to be read may be waiting.
+// A packet in one write, without the purge, for a packet sent while reports
+// that are still to be read may be waiting: every frame of an ISO-TP message
+// goes out this way, at the pace of the bus rather than of single bytes.
 int writePacket(LinkPort& port, InterfacePacket& packet);
 
 // The K-line form: DTR inactive, transmitPacket, hold 100 µs, DTR active.

@@ -57,11 +57,15 @@ int LinkPort::readByte(int64_t timeoutMs) {
 }
 
 int LinkPort::writeByte(uint8_t byte, int64_t timeoutMs) {
-    if (!backend_) return transfer::CouldNotStart;
     const std::array<uint8_t, 1> data{byte};
+    return writeBytes(data, timeoutMs);
+}
+
+int LinkPort::writeBytes(std::span<const uint8_t> bytes, int64_t timeoutMs) {
+    if (!backend_) return transfer::CouldNotStart;
     const ProtocolDuration start = clock::now();
-    const int result = backend_->write(data, clock::realDeadlineAfterMs(timeoutMs));
-    if (trace_) trace_->written(data, start, result);
+    const int result = backend_->write(bytes, clock::realDeadlineAfterMs(timeoutMs));
+    if (trace_) trace_->written(bytes, start, result);
     return result;
 }
 

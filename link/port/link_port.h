@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "link/port/port_backend.h"
@@ -43,6 +44,8 @@ public:
     int readByte(int64_t timeoutMs);
     // 0, or -1 (not open), -2 (device failed), -3 (not written in time).
     int writeByte(uint8_t byte, int64_t timeoutMs);
+    // writeByte for all `bytes` in one write.
+    int writeBytes(std::span<const uint8_t> bytes, int64_t timeoutMs);
     // Discards the bytes waiting in both directions.
     void purge();
     void setDtr(bool active);

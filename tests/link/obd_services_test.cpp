@@ -117,8 +117,7 @@ TEST(ObdServices, PidsGoInRequestsOfTheLinksSizeAndOnlyListedOnes) {
     EXPECT_EQ(link.sent, (std::vector<Bytes>{{0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F},
                                              {0x01, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x0F},
                                              {0x01, 0x10, 0x11}}));
-    EXPECT_EQ(link.sentTo,
-              (std::vector<std::optional<uint32_t>>{kEngine, kGearbox, kEngine}));
+    EXPECT_EQ(link.sentTo, (std::vector<std::optional<uint32_t>>{kEngine, kGearbox, kEngine}));
     ASSERT_NE(readings.find(kEngine), nullptr);
     EXPECT_EQ(readings.find(kEngine)->size(), 7u);
     EXPECT_EQ(readings.find(kEngine)->at(3).values[0].text, "1726.00");
