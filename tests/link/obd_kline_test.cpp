@@ -213,6 +213,33 @@ TEST(KLineObdExchange, RequestsGoOutWithTheProtocolsHeaderAndChecksum) {
     }
 }
 
+TEST(KLineObdExchange, TheUnitsIgnoreAnUnsoundRequest) {
+    using sim::ObdKLineProtocol;
+    const struct {
+        const char* name;
+        ObdKLineProtocol protocol;
+        Bytes onTheLine;
+    } cases[] = {
+        {"wrong checksum", ObdKLineProtocol::Iso9141, {0x68, 0x6A, 0xF1, 0x01, 0x0C, 0xD1}},
+        {"wrong header", ObdKLineProtocol::Iso9141, withChecksum({0x68, 0x6B, 0xF1, 0x01, 0x0C})},
+        {"wrong checksum", ObdKLineProtocol::Iso14230, {0xC2, 0x33, 0xF1, 0x01, 0x0C, 0xF4}},
+        {"wrong target", ObdKLineProtocol::Iso14230, withChecksum({0xC2, 0x10, 0xF1, 0x01, 0x0C})},
+        {"cut short", ObdKLineProtocol::Iso14230, {0xC2, 0x33, 0xF1, 0x01, 0x0C}},
+    };
+    for (const auto& c : cases) {
+        KLineCar car(carWith(kLineSetup(c.protocol, {obdUnit(0x10)})));
+        ASSERT_TRUE(car.open()) << c.name;
+        waitMs(100);
+        for (uint8_t byte : c.onTheLine) {
+            waitMs(6);
+            ASSERT_EQ(writeByteEcho(car.sim.port, byte, 500), 0) << c.name;
+        }
+        EXPECT_LT(car.sim.port.readByte(500), 0) << c.name;
+        EXPECT_EQ(car.sim.requests->of(0x10).size(), 1u) << c.name;
+        EXPECT_EQ(car.exchange({0x01, 0x0C}).status, ExchangeStatus::Answered) << c.name;
+    }
+}
+
 TEST(KLineObdExchange, EveryUnitsMessagesAreCollected) {
     const auto after = [](int ms) { return ProtocolDuration(milliseconds(ms)); };
     // Stored codes, three to a message; the engine answers 03 in two messages.
