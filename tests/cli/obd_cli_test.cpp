@@ -148,6 +148,17 @@ TEST(CliObd, LiveValuesAsSamplesAndAsCsv) {
     EXPECT_EQ(kline.at("samples")[0].at(0).at("pids").size(), 2u);
 }
 
+TEST(CliObd, ARefusedClearIsReportedAsSuch) {
+    // A unit whose engine runs refuses mode 04 with "conditions not correct".
+    const test::TempFolder folder;
+    folder.write("running.json", R"({"obdLine": "can", "obdUnits": [{"canId": "7E8",
+        "engineRunning": true, "pids": {"0C": "0D 48"}, "storedCodes": ["P0301"]}]})");
+    const test::CliRun run = obdRun("demo:" + (folder / "running.json").string(), {"clear"},
+                                    test::ChildProcess::Capture::OutputAndErrors);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.output.find("warunki niewłaściwe"), std::string::npos) << run.output;
+}
+
 TEST(CliObd, FailuresEndWithTheirStatus) {
     // A PID no unit listed is refused before anything is sent.
     obdJson("demo", {"live", "5E"}, 1);
