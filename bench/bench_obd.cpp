@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     }
     auto vehicle = std::make_unique<hd::sim::Vehicle>();
     std::shared_ptr<TimedResponder> engine;
-    for (hd::sim::ObdUnitSetup setup : hd::sim::obdProfileFrom(nlohmann::json::parse(*text)).canUnits) {
+    for (hd::sim::ObdUnitSetup setup :
+         hd::sim::obdProfileFrom(nlohmann::json::parse(*text)).canUnits) {
         auto timed = std::make_shared<TimedResponder>(setup.responder);
         if (setup.canResponseIdentifier == 0x7E8) engine = timed;
         setup.responder = timed;
@@ -132,8 +133,7 @@ int main(int argc, char** argv) {
         "  cycle mean %.2f ms (median %.2f, max %.2f); the unit's own times %.2f ms\n"
         "  overhead %.3f ms = %.2f %% of the cycle, of which the tester's own processor time\n"
         "  %.3f ms = %.2f %%\n",
-        std::size(kPids), kCycles, 1000.0 / mean, 1000.0 / allowed, mean,
-        cycles[cycles.size() / 2], cycles.back(), allowed, overhead, 100.0 * overhead / mean, cpu,
-        100.0 * cpu / mean);
+        std::size(kPids), kCycles, 1000.0 / mean, 1000.0 / allowed, mean, cycles[cycles.size() / 2],
+        cycles.back(), allowed, overhead, 100.0 * overhead / mean, cpu, 100.0 * cpu / mean);
     return 0;
 }

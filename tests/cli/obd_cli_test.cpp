@@ -83,7 +83,7 @@ TEST(CliObd, CodesOfEveryKindWithTheirTexts) {
 
 TEST(CliObd, ClearingEmptiesTheListsAndReadsThemAgain) {
     for (const Car& car : cars()) {
-        const json doc = obdJson(car.port, {"clear"});
+        const json doc = obdJson(car.port, {"clear", "--yes"});
         EXPECT_EQ(doc.at("cleared").at(0), car.units[0]) << car.port;
         const json& engine = doc.at("units").at(0);
         EXPECT_EQ(engine.at("stored"), json::array()) << car.port;
@@ -153,8 +153,9 @@ TEST(CliObd, ARefusedClearIsReportedAsSuch) {
     const test::TempFolder folder;
     folder.write("running.json", R"({"obdLine": "can", "obdUnits": [{"canId": "7E8",
         "engineRunning": true, "pids": {"0C": "0D 48"}, "storedCodes": ["P0301"]}]})");
-    const test::CliRun run = obdRun("demo:" + (folder / "running.json").string(), {"clear"},
-                                    test::ChildProcess::Capture::OutputAndErrors);
+    const test::CliRun run =
+        obdRun("demo:" + (folder / "running.json").string(), {"clear", "--yes"},
+               test::ChildProcess::Capture::OutputAndErrors);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.output.find("warunki niewłaściwe"), std::string::npos) << run.output;
 }

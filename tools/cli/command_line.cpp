@@ -38,7 +38,7 @@ const std::vector<CommandSpec>& commandSpecs() {
         {"scan", 0, kMaxScanAddresses, {}, {"--faults"}},
         {"slow-codes", 1, 1, {"--time"}, {"--join-kl"}},
         {"interface-test", 0, 0, {}, {}},
-        {"obd", 1, 1 + kMaxObdPids, {"--samples", "--csv"}, {}},
+        {"obd", 1, 1 + kMaxObdPids, {"--samples", "--csv"}, {"--yes"}},
     };
     return specs;
 }
@@ -168,7 +168,8 @@ Polecenia (ADRES szesnastkowo, jak na ekranie wyboru sterownika):
   extended-id ADRES
   scan [--faults] [ADRES ...]
   slow-codes read|clear [--time 5|10|15] [--join-kl]
-  obd detect|codes|clear|freeze|readiness|info|tests
+  obd detect|codes|freeze|readiness|info|tests
+  obd clear [--yes]  pyta o zgodę (--yes: bez pytania, np. w skrypcie)
   obd live PID... [--samples N] [--csv PLIK]
                     ogólna diagnostyka OBD-II / EOBD (SAE J1979) na CAN lub linii K;
                     PID szesnastkowo (0C 0D 05), najwyżej 12

@@ -2,10 +2,13 @@
 // first of CAN and the K-line. Every result is shown per unit, beside what a
 // unit could not give.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 
@@ -20,6 +23,10 @@ namespace hd::cli {
 namespace {
 
 using nlohmann::json;
+
+constexpr const char* kClearQuestion =
+    "Skasowanie kodów usuwa też zamrożone dane, a monitory gotowości wracają do stanu "
+    "\"niezakończony\" do czasu przejechania cyklu jazdy. Skasować kody wszystkich sterowników?";
 
 // What every subcommand shows of the connection, and how it names a unit.
 struct ObdCommand {
@@ -405,6 +412,19 @@ std::string noObdAnswerText(const ObdConnection& connection) {
     return text + "\n" + std::string(obd::untriedProtocolsText());
 }
 
+// Clearing loses more than the codes, so it is done only when the user says
+// so: on the terminal, or with --yes where nobody is there to ask.
+void confirmClearing(const CommandLine& line) {
+    if (line.has("--yes")) return;
+    if (!isatty(STDIN_FILENO))
+        throw usageError("obd clear bez terminala wymaga potwierdzenia opcją --yes");
+    std::cerr << kClearQuestion << " (t/n) " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    if (answer != "t" && answer != "T")
+        throw CommandFailure(ExitRefused, "Kody nie zostały skasowane.");
+}
+
 }  // namespace
 
 ExitStatus obdCommand(CommandContext& c) {
@@ -414,6 +434,9 @@ ExitStatus obdCommand(CommandContext& c) {
     if (!isLive &&
         (c.line.arguments.size() > 1 || c.line.option("--samples") || c.line.option("--csv")))
         throw usageError("Polecenie obd " + name + " nie przyjmuje dalszych argumentów ani opcji");
+    if (name != "clear" && c.line.has("--yes"))
+        throw usageError("Opcja --yes dotyczy tylko polecenia obd clear");
+    if (name == "clear") confirmClearing(c.line);
     static const std::map<std::string, Subcommand, std::less<>> subcommands{
         {"detect", detect},       {"codes", codes}, {"clear", clear}, {"freeze", freeze},
         {"readiness", readiness}, {"info", info},   {"tests", tests}};
