@@ -160,6 +160,17 @@ TEST(CliObd, ARefusedClearIsReportedAsSuch) {
     EXPECT_NE(run.output.find("warunki niewłaściwe"), std::string::npos) << run.output;
 }
 
+TEST(CliObd, ACarThatFallsSilentIsALostLink) {
+    // The interface goes dead after the answer to detection.
+    const test::TempFolder folder;
+    folder.write("silent.json", R"({"interface": {"silentAfterReports": 1}, "obdLine": "can",
+        "obdUnits": [{"canId": "7E8", "pids": {"0C": "0D 48"}}]})");
+    const test::CliRun run = obdRun("demo:" + (folder / "silent.json").string(), {"codes"},
+                                    test::ChildProcess::Capture::OutputAndErrors);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.output.find("Komunikacja została przerwana"), std::string::npos) << run.output;
+}
+
 TEST(CliObd, FailuresEndWithTheirStatus) {
     // A PID no unit listed is refused before anything is sent.
     obdJson("demo", {"live", "5E"}, 1);
