@@ -61,6 +61,7 @@ bool isResponsePending(const UnitMessage& message) {
 // The J1979 bytes of a message read off the line, or what is wrong with it.
 std::variant<UnitMessage, TransportProblem> checkMessage(ObdProtocol protocol,
                                                          std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return TransportProblem{0, TransportFault::MalformedMessage};
     const uint32_t unit = bytes.size() >= 3 ? bytes[2] : 0;
     size_t header = 3;
     bool sound = false;
@@ -82,6 +83,7 @@ std::variant<UnitMessage, TransportProblem> checkMessage(ObdProtocol protocol,
 }  // namespace
 
 std::optional<size_t> iso14230MessageSize(std::span<const uint8_t> bytes) {
+    if (bytes.empty()) return std::nullopt;
     const uint8_t format = bytes[0];
     if ((format & 0x80) == 0) return 0;
     const size_t length = format & 0x3Fu;
