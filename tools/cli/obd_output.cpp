@@ -8,6 +8,7 @@
 
 #include "data/fault_texts.h"
 #include "data/obd/vin.h"
+#include "data/shown_values.h"
 
 namespace hd::cli {
 namespace {
@@ -20,7 +21,8 @@ std::string codeLine(const std::string& code, const std::filesystem::path& progr
 }
 
 std::string valueLine(const obd::ObdValue& value) {
-    return value.name + ": " + value.text + (value.unit.empty() ? "" : " " + value.unit);
+    return value.name + ": " + withDecimalComma(value.text) +
+           (value.unit.empty() ? "" : " " + value.unit);
 }
 
 json codeListJson(const std::optional<std::vector<std::string>>& codes,
@@ -52,9 +54,9 @@ void showMonitors(const ObdShown& s, const std::optional<obd::MonitorStatus>& st
     const char* supportedWord = status->thisDriveCycle ? "włączony" : "obsługiwany";
     for (const obd::MonitorState& monitor : status->monitors)
         s.out.line("    " + monitor.name + ": " +
-                     (!monitor.supported ? std::string("nie ") + supportedWord
-                      : monitor.complete ? "zakończony"
-                                         : "niezakończony"));
+                   (!monitor.supported ? std::string("nie ") + supportedWord
+                    : monitor.complete ? "zakończony"
+                                       : "niezakończony"));
 }
 
 json vinJson(const obd::InfoText& vin) {
@@ -81,8 +83,8 @@ void showVin(const ObdShown& s, const obd::InfoText& vin) {
         return;
     }
     s.out.line("  Producent: " + (explained.maker.empty()
-                                        ? explained.worldManufacturer + " (nieznany w tabeli)"
-                                        : explained.maker));
+                                      ? explained.worldManufacturer + " (nieznany w tabeli)"
+                                      : explained.maker));
     std::string years;
     for (int year : explained.modelYears)
         years += (years.empty() ? "" : " lub ") + std::to_string(year);
@@ -92,7 +94,7 @@ void showVin(const ObdShown& s, const obd::InfoText& vin) {
         s.out.line("  Cyfra kontrolna: poprawna");
     if (explained.checkDigit == obd::CheckDigitState::Wrong)
         s.out.line(std::string("  Cyfra kontrolna: błędna (powinna być ") +
-                     explained.expectedCheckDigit + ")");
+                   explained.expectedCheckDigit + ")");
 }
 
 }  // namespace
@@ -152,8 +154,7 @@ void showCodes(const ObdShown& s, const obd::UnitResults<obd::UnitCodes>& result
                    {"codeCount", codes.codeCount ? json(*codes.codeCount) : json(nullptr)}};
         s.out.line(s.unitHeading(unit));
         if (codes.mil)
-            s.out.line(std::string("  Kontrolka MIL: ") +
-                         (*codes.mil ? "włączona" : "wyłączona"));
+            s.out.line(std::string("  Kontrolka MIL: ") + (*codes.mil ? "włączona" : "wyłączona"));
         if (codes.codeCount) s.out.line("  Liczba kodów: " + std::to_string(*codes.codeCount));
         for (const auto& [member, key] : kinds) {
             const auto& list = codes.*member;
@@ -223,7 +224,7 @@ void showVehicleInfo(const ObdShown& s, const obd::UnitResults<obd::VehicleInfo>
         entry["inUsePerformance"] = json::array();
         if (info.inUsePerformance) {
             s.out.line("  Liczniki wykonania monitorów (" +
-                         obd::ignitionName(info.inUsePerformance->ignition) + "):");
+                       obd::ignitionName(info.inUsePerformance->ignition) + "):");
             for (const obd::PerformanceCounter& counter : info.inUsePerformance->counters) {
                 entry["inUsePerformance"].push_back(
                     {{"name", counter.name}, {"value", counter.value}});
@@ -235,11 +236,12 @@ void showVehicleInfo(const ObdShown& s, const obd::UnitResults<obd::VehicleInfo>
     showErrors(s, results.errors);
 }
 
-void showTestResults(const ObdShown& s, const obd::UnitResults<std::vector<obd::TestResult>>& results) {
+void showTestResults(const ObdShown& s,
+                     const obd::UnitResults<std::vector<obd::TestResult>>& results) {
     json& units = s.out.document()["units"] = json::array();
     for (const auto& [unit, unitTests] : results.units) {
         s.out.line(s.unitHeading(unit));
-                std::vector<obd::TestResult> sorted = unitTests;
+        std::vector<obd::TestResult> sorted = unitTests;
         std::ranges::stable_partition(sorted, [](const auto& t) { return !t.passed; });
         json list = json::array();
         for (const obd::TestResult& t : sorted) {
@@ -252,8 +254,9 @@ void showTestResults(const ObdShown& s, const obd::UnitResults<std::vector<obd::
                             {"unit", t.unit},
                             {"passed", t.passed}});
             s.out.line("  " + t.monitorName + ", test " + obd::hexByte(t.testId) + ": " +
-                         t.valueText + " (" + t.minimumText + " - " + t.maximumText + ") " +
-                         t.unit + (t.passed ? " - OK" : " - BŁĄD"));
+                       withDecimalComma(t.valueText) + " (" + withDecimalComma(t.minimumText) +
+                       " - " + withDecimalComma(t.maximumText) + ")" +
+                       (t.unit.empty() ? "" : " " + t.unit) + (t.passed ? " - OK" : " - BŁĄD"));
         }
         units.push_back({{"id", s.unitName(unit)}, {"tests", list}});
     }
