@@ -28,6 +28,12 @@ ExitStatus runCommand(CommandContext& context) {
     return handlers.at(context.line.command)(context);
 }
 
+size_t samplesOption(const CommandContext& context) {
+    constexpr uint32_t kMaxSamples = 1000000;
+    const auto text = context.line.option("--samples");
+    return text ? parseNumber(*text, 1, kMaxSamples, "--samples") : 1;
+}
+
 uint8_t unitAddress(const CommandContext& context) {
     return parseAddress(context.line.arguments.at(0));
 }

@@ -24,6 +24,8 @@ struct CommandContext {
 // Runs the command the command line names.
 ExitStatus runCommand(CommandContext& context);
 
+// --samples N of the commands that read values again and again; 1 without it.
+size_t samplesOption(const CommandContext& context);
 // The unit address, the command's first argument.
 uint8_t unitAddress(const CommandContext& context);
 // The address as the selection screen shows it: "01".

@@ -72,11 +72,6 @@ ExitStatus detect(ObdCommand& o) {
     return ExitDone;
 }
 
-ExitStatus codes(ObdCommand& o) {
-    showCodes(o.shown(), o.ask(ObdReadCodes, EvObdCodes).codes);
-    return ExitDone;
-}
-
 ExitStatus clear(ObdCommand& o) {
     const auto& cleared = o.ask(ObdClearCodes, EvObdCleared).cleared;
     json& units = o.doc()["cleared"] = json::array();
@@ -89,27 +84,16 @@ ExitStatus clear(ObdCommand& o) {
     return ExitDone;
 }
 
-ExitStatus freeze(ObdCommand& o) {
-    showFreezeFrames(o.shown(), o.ask(ObdReadFreezeFrame, EvObdFreezeFrame).freezeFrame);
-    return ExitDone;
-}
+using Subcommand = std::function<ExitStatus(ObdCommand&)>;
 
-ExitStatus readiness(ObdCommand& o) {
-    showReadiness(o.shown(), o.ask(ObdReadReadiness, EvObdReadiness).readiness);
-    return ExitDone;
+// A subcommand that asks once and shows what came.
+template <auto Results, auto Show>
+Subcommand showing(uint16_t request, uint8_t event) {
+    return [request, event](ObdCommand& o) {
+        Show(o.shown(), o.ask(request, event).*Results);
+        return ExitDone;
+    };
 }
-
-ExitStatus info(ObdCommand& o) {
-    showVehicleInfo(o.shown(), o.ask(ObdReadVehicleInfo, EvObdVehicleInfo).vehicleInfo);
-    return ExitDone;
-}
-
-ExitStatus tests(ObdCommand& o) {
-    showTestResults(o.shown(), o.ask(ObdReadTestResults, EvObdTestResults).testResults);
-    return ExitDone;
-}
-
-constexpr uint32_t kMaxSamples = 1000000;
 
 std::vector<uint8_t> parsePids(const std::vector<std::string>& arguments) {
     std::vector<uint8_t> pids;
@@ -194,7 +178,6 @@ void confirmClearing(const CommandLine& line) {
 }  // namespace
 
 ExitStatus obdCommand(CommandContext& c) {
-    using Subcommand = std::function<ExitStatus(ObdCommand&)>;
     const std::string& name = c.line.arguments.at(0);
     const bool isLive = name == "live";
     if (!isLive &&
@@ -204,14 +187,21 @@ ExitStatus obdCommand(CommandContext& c) {
         throw usageError("Opcja --yes dotyczy tylko polecenia obd clear");
     if (name == "clear") confirmClearing(c.line);
     static const std::map<std::string, Subcommand, std::less<>> subcommands{
-        {"detect", detect},       {"codes", codes}, {"clear", clear}, {"freeze", freeze},
-        {"readiness", readiness}, {"info", info},   {"tests", tests}};
+        {"detect", detect},
+        {"clear", clear},
+        {"codes", showing<&ObdResults::codes, showCodes>(ObdReadCodes, EvObdCodes)},
+        {"freeze",
+         showing<&ObdResults::freezeFrame, showFreezeFrames>(ObdReadFreezeFrame, EvObdFreezeFrame)},
+        {"readiness",
+         showing<&ObdResults::readiness, showReadiness>(ObdReadReadiness, EvObdReadiness)},
+        {"info",
+         showing<&ObdResults::vehicleInfo, showVehicleInfo>(ObdReadVehicleInfo, EvObdVehicleInfo)},
+        {"tests",
+         showing<&ObdResults::testResults, showTestResults>(ObdReadTestResults, EvObdTestResults)}};
     Subcommand run;
     if (isLive) {
         const std::vector<uint8_t> pids = parsePids(c.line.arguments);
-        const auto samplesText = c.line.option("--samples");
-        const size_t samples =
-            samplesText ? parseNumber(*samplesText, 1, kMaxSamples, "--samples") : 1;
+        const size_t samples = samplesOption(c);
         // A file that cannot be written is told before the wait for the car.
         auto csv = std::make_shared<std::optional<BlockCsvFile>>();
         if (const auto csvPath = c.line.option("--csv")) csv->emplace(*csvPath);

@@ -16,12 +16,6 @@
 namespace hd::cli {
 namespace {
 
-constexpr uint32_t kMaxSamples = 1000000;
-size_t samplesOption(const CommandContext& c) {
-    const auto text = c.line.option("--samples");
-    return text ? parseNumber(*text, 1, kMaxSamples, "--samples") : 1;
-}
-
 // One way of reading values: the request that starts the loop, the event of
 // each reading, the unit's refusals and the request that stops the loop.
 struct ValueLoop {
